@@ -1,2 +1,124 @@
+// fletch: the game, its headless runner and its small command-line tools.
+
+#include "app/options.h"
 #include "engine/core/engine.h"
-int main() { engine::Engine e; e.Run(10, 1/60.f); return 0; }
+#include "engine/core/log.h"
+#include "engine/platform/window.h"
+#include "engine/prefs/prefs.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#ifndef FLETCH_VERSION
+#define FLETCH_VERSION "0.0.0"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+bool OpenPrefs(const fletch::Options& o) {
+    if (o.prefsPath.empty())
+        engine::Prefs::OpenDefault();
+    else
+        engine::Prefs::Open(o.prefsPath);
+    return engine::Prefs::IsOpen();
+}
+
+int RunHeadless(engine::Engine& engine, const fletch::Options& o) {
+    constexpr float kStep = 1.0f / 60.0f;  // seconds per headless frame
+    const auto t0 = Clock::now();
+    engine.Run(o.frames, kStep);
+    std::printf("fletch: %d frames, %.3f game seconds, %.1f wall ms\n", o.frames,
+                engine.GetTime().gameTime, MillisecondsSince(t0));
+    return 0;
+}
+
+int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
+    engine::WindowConfig wc;
+    wc.width = o.windowWidth;
+    wc.height = o.windowHeight;
+    wc.hidden = !o.screenshotPath.empty();
+    auto window = engine::Window::Create(wc);
+    if (!window) return 1;
+    engine.SetScreenSize(window->Width(), window->Height());
+    auto last = Clock::now();
+    int frame = 0;
+    while (window->PumpEvents(engine)) {
+        if (!window->HasFocus() && o.frames < 0) {
+            // Paused while the window is in the background.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            last = Clock::now();
+            continue;
+        }
+        const auto now = Clock::now();
+        const float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        window->ClearColour(0.55f, 0.75f, 0.95f);
+        engine.Step(dt);
+        window->SwapBuffers();
+        if (o.frames >= 0 && ++frame >= o.frames) break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = fletch::ParseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "fletch: %s\n", error.c_str());
+        return 2;
+    }
+    const fletch::Options& o = *options;
+    if (o.command == fletch::Command::Help) {
+        std::fputs(fletch::HelpText(), stdout);
+        return 0;
+    }
+    if (o.command == fletch::Command::Version) {
+        std::printf("fletch %s\n", FLETCH_VERSION);
+        return 0;
+    }
+    if (!o.logLevel.empty()) {
+        engine::LogLevel level;
+        if (!engine::Log::ParseLevel(o.logLevel, level)) {
+            std::fprintf(stderr, "fletch: unknown log level \"%s\"\n", o.logLevel.c_str());
+            return 2;
+        }
+        engine::Log::SetLevel(level);
+    }
+
+    switch (o.command) {
+        case fletch::Command::PrefsDump:
+            if (!OpenPrefs(o)) return 1;
+            std::printf("%s\n", engine::Prefs::Current().DumpJson().c_str());
+            return 0;
+        case fletch::Command::PrefsReset:
+            if (!OpenPrefs(o)) return 1;
+            engine::Prefs::DeleteAll();
+            std::printf("fletch: preferences cleared\n");
+            return 0;
+        case fletch::Command::Validate:
+            std::fprintf(stderr, "fletch: validate is not built yet\n");
+            return 1;
+        default: break;
+    }
+
+    OpenPrefs(o);  // on failure the game still runs on an in-memory store
+    engine::EngineConfig config;
+    config.seed = o.seed;
+    config.headless = o.headless;
+    config.screenWidth = o.windowWidth;
+    config.screenHeight = o.windowHeight;
+    engine::Engine engine(config);
+    const int rc = o.headless ? RunHeadless(engine, o) : RunWindowed(engine, o);
+    engine::Prefs::Close();
+    return rc;
+}

@@ -1,0 +1,123 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace fletch {
+namespace {
+
+bool ParseInt(const std::string& s, long long& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+const char* HelpText() {
+    return R"(Usage: fletch [command] [options]
+
+Commands:
+  (none)              play the game in a window
+  prefs dump          print every stored preference as one JSON object
+  prefs reset         clear the preference store
+  validate            check every data file and print each fault
+
+Options:
+  --headless          run without a window or sound
+  --frames N          stop after N frames (headless default: 600)
+  --windowed WxH      window size in pixels (default 540x960)
+  --screenshot FILE   write the last frame as PNG (with --frames) and exit
+  --prefs FILE        preference store (default $XDG_DATA_HOME/fletch/prefs.sqlite3)
+  --data DIR          data folder (default: next to the executable)
+  --analytics FILE    analytics event log (default $XDG_STATE_HOME/fletch/analytics.jsonl)
+  --log-level LEVEL   debug, info, warning, error or off (default info)
+  --seed N            seed of the game's random generator (default 1)
+  --help              this text
+  --version           the version
+)";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    size_t i = 0;
+    auto value = [&](const std::string& flag) -> const std::string* {
+        if (i + 1 >= args.size()) {
+            error = flag + " needs a value";
+            return nullptr;
+        }
+        return &args[++i];
+    };
+    if (!args.empty()) {
+        if (args[0] == "prefs") {
+            if (args.size() < 2 || (args[1] != "dump" && args[1] != "reset")) {
+                error = "prefs needs \"dump\" or \"reset\"";
+                return std::nullopt;
+            }
+            o.command = args[1] == "dump" ? Command::PrefsDump : Command::PrefsReset;
+            i = 2;
+        } else if (args[0] == "validate") {
+            o.command = Command::Validate;
+            i = 1;
+        }
+    }
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            o.command = Command::Help;
+        } else if (a == "--version") {
+            o.command = Command::Version;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            const std::string* v = value(a);
+            long long n;
+            if (!v) return std::nullopt;
+            if (!ParseInt(*v, n) || n < 0 || n > 100000000) {
+                error = "--frames needs a whole number of frames, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.frames = static_cast<int>(n);
+        } else if (a == "--windowed") {
+            const std::string* v = value(a);
+            if (!v) return std::nullopt;
+            const size_t x = v->find('x');
+            long long w, h;
+            if (x == std::string::npos || !ParseInt(v->substr(0, x), w) ||
+                !ParseInt(v->substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--windowed needs WIDTHxHEIGHT in pixels (64 to 8192), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
+        } else if (a == "--seed") {
+            const std::string* v = value(a);
+            long long n;
+            if (!v) return std::nullopt;
+            if (!ParseInt(*v, n) || n < 0) {
+                error = "--seed needs a whole number, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--prefs" || a == "--data" || a == "--analytics" ||
+                   a == "--screenshot" || a == "--log-level") {
+            const std::string* v = value(a);
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = a + " needs a non-empty value";
+                return std::nullopt;
+            }
+            if (a == "--prefs") o.prefsPath = *v;
+            if (a == "--data") o.dataDir = *v;
+            if (a == "--analytics") o.analyticsPath = *v;
+            if (a == "--screenshot") o.screenshotPath = *v;
+            if (a == "--log-level") o.logLevel = *v;
+        } else {
+            error = "unknown argument \"" + a + "\" (see --help)";
+            return std::nullopt;
+        }
+    }
+    if (o.headless && o.frames < 0) o.frames = 600;
+    return o;
+}
+
+}  // namespace fletch

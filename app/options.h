@@ -1,0 +1,32 @@
+#pragma once
+// The command line of the fletch executable.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fletch {
+
+enum class Command { Play, Help, Version, PrefsDump, PrefsReset, Validate };
+
+struct Options {
+    Command command = Command::Play;
+    bool headless = false;
+    int frames = -1;          // -1 = until the window closes (headless: 600)
+    int windowWidth = 540;    // pixels
+    int windowHeight = 960;
+    std::string prefsPath;    // empty = the default store
+    std::string dataDir;      // empty = found next to the executable
+    std::string analyticsPath;
+    std::string screenshotPath;
+    std::string logLevel;     // empty = info
+    uint64_t seed = 1;
+};
+
+// Parses argv; on a bad command line returns nothing and sets `error` to one line.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+const char* HelpText();
+
+}  // namespace fletch

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what the project needs, builds, and runs every test: a normal build, then the
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a smoke run of the
+# game itself (headless and with an off-screen window).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== build (RelWithDebInfo)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+
+echo "== tests"
+export SDL_AUDIODRIVER=dummy
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+
+echo "== smoke"
+smoke=$(mktemp -d)
+trap 'rm -rf "$smoke"' EXIT
+./build/app/fletch --headless --frames 600 --prefs "$smoke/prefs.sqlite3"
+./build/app/fletch prefs dump --prefs "$smoke/prefs.sqlite3"
+SDL_VIDEODRIVER=offscreen ./build/app/fletch --frames 30 --prefs "$smoke/prefs.sqlite3"
+
+if [ "${FLETCH_SKIP_SANITIZERS:-0}" != 1 ]; then
+  echo "== tests under ASan + UBSan"
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFLETCH_SANITIZE=ON \
+        -DFLETCH_BENCH=OFF
+  cmake --build build-asan -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+fi
+echo "== all tests passed"

@@ -1,0 +1,49 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+namespace fletch {
+namespace {
+
+TEST(OptionsTest, ParsesCommandsAndFlags) {
+    std::string err;
+    auto o = ParseOptions({"--headless", "--frames", "300", "--prefs", "/tmp/p.db", "--seed", "7",
+                           "--windowed", "720x1280", "--log-level", "debug"},
+                          err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->frames, 300);
+    EXPECT_EQ(o->prefsPath, "/tmp/p.db");
+    EXPECT_EQ(o->seed, 7u);
+    EXPECT_EQ(o->windowWidth, 720);
+    EXPECT_EQ(o->windowHeight, 1280);
+    EXPECT_EQ(o->logLevel, "debug");
+
+    o = ParseOptions({"prefs", "dump", "--prefs", "x"}, err);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->command, Command::PrefsDump);
+    EXPECT_EQ(o->prefsPath, "x");
+    o = ParseOptions({"--headless"}, err);
+    EXPECT_EQ(o->frames, 600);  // headless default
+}
+
+TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "ten"}, "whole number of frames"},
+        {{"--frames", "-3"}, "whole number of frames"},
+        {{"--windowed", "540"}, "WIDTHxHEIGHT"},
+        {{"--windowed", "10x10"}, "WIDTHxHEIGHT"},
+        {{"prefs"}, "\"dump\" or \"reset\""},
+        {{"--bogus"}, "unknown argument \"--bogus\""},
+        {{"--prefs", ""}, "non-empty"},
+    };
+    for (const auto& [args, fragment] : cases) {
+        std::string err;
+        EXPECT_FALSE(ParseOptions(args, err)) << args[0];
+        EXPECT_NE(err.find(fragment), std::string::npos) << err;
+    }
+}
+
+}  // namespace
+}  // namespace fletch
