@@ -1,0 +1,566 @@
+#include "engine/assets/json_reader.h"
+
+#include "engine/assets/data_error.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+
+namespace engine {
+namespace detail {
+
+// ordered_json keeps fields in file order, so errors and Keys() follow the file.
+using Json = nlohmann::ordered_json;
+
+struct ObjectUse {
+    std::set<std::string, std::less<>> asked;
+    std::set<std::string, std::less<>> ignored;
+    bool open = false;
+};
+
+struct JsonDocument {
+    std::string file;
+    Json root;
+    // Which fields of which object the loader asked for; keys are values inside `root`,
+    // which is never changed after parsing.
+    std::unordered_map<const Json*, ObjectUse> uses;
+};
+
+}  // namespace detail
+
+namespace {
+using detail::Json;
+using detail::JsonDocument;
+
+const Json& AsJson(const void* value) {
+    return *static_cast<const Json*>(value);
+}
+
+// How a value is shown in "found ..." texts: scalars as written, containers by kind.
+std::string Describe(const Json& v) {
+    if (v.is_object()) return "an object";
+    if (v.is_array()) {
+        if (v.empty()) return "an empty list";
+        return "a list of " + std::to_string(v.size()) + (v.size() == 1 ? " element" : " elements");
+    }
+    std::string text = v.dump();
+    constexpr size_t kMax = 40;
+    if (text.size() > kMax) text = text.substr(0, kMax - 3) + "...";
+    return text;
+}
+
+[[noreturn]] void Throw(const JsonDocument& doc, const std::string& path, std::string problem) {
+    throw DataError(doc.file, path, std::move(problem));
+}
+
+[[noreturn]] void Expected(const JsonDocument& doc, const std::string& path, std::string_view what,
+                           const Json& found) {
+    Throw(doc, path, "expected " + std::string(what) + ", found " + Describe(found));
+}
+
+std::string ElementPath(const std::string& path, size_t index) {
+    return path + "[" + std::to_string(index) + "]";
+}
+
+int ToInt(const JsonDocument& doc, const Json& v, const std::string& path) {
+    if (v.is_number_unsigned()) {
+        const auto n = v.get<Json::number_unsigned_t>();
+        if (n > static_cast<Json::number_unsigned_t>(std::numeric_limits<int>::max())) {
+            Throw(doc, path, "integer " + v.dump() + " is out of range");
+        }
+        return static_cast<int>(n);
+    }
+    if (v.is_number_integer()) {
+        const auto n = v.get<Json::number_integer_t>();
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+            Throw(doc, path, "integer " + v.dump() + " is out of range");
+        }
+        return static_cast<int>(n);
+    }
+    Expected(doc, path, "an integer", v);
+}
+
+float ToFloat(const JsonDocument& doc, const Json& v, const std::string& path) {
+    if (!v.is_number()) Expected(doc, path, "a number", v);
+    const float f = static_cast<float>(v.get<double>());
+    if (!std::isfinite(f)) Throw(doc, path, "number " + v.dump() + " is out of range");
+    return f;
+}
+
+bool ToBool(const JsonDocument& doc, const Json& v, const std::string& path) {
+    if (!v.is_boolean()) Expected(doc, path, "true or false", v);
+    return v.get<bool>();
+}
+
+std::string ToString(const JsonDocument& doc, const Json& v, const std::string& path) {
+    if (!v.is_string()) Expected(doc, path, "a string", v);
+    return v.get<std::string>();
+}
+
+template <int N>
+glm::vec<N, float> ToVec(const JsonDocument& doc, const Json& v, const std::string& path) {
+    static const std::string what = "a list of " + std::to_string(N) + " numbers";
+    if (!v.is_array() || v.size() != N) Expected(doc, path, what, v);
+    glm::vec<N, float> out;
+    for (int i = 0; i < N; ++i) out[i] = ToFloat(doc, v[i], ElementPath(path, i));
+    return out;
+}
+
+glm::vec4 ToColour(const JsonDocument& doc, const Json& v, const std::string& path) {
+    if (!v.is_array() || (v.size() != 3 && v.size() != 4)) {
+        Expected(doc, path, "a colour [r, g, b] or [r, g, b, a]", v);
+    }
+    glm::vec4 out(1.0f);
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::string at = ElementPath(path, i);
+        const float c = ToFloat(doc, v[i], at);
+        if (c < 0.0f || c > 1.0f)
+            Throw(doc, at, "colour component " + v[i].dump() + " is outside 0..1");
+        out[static_cast<int>(i)] = c;
+    }
+    return out;
+}
+
+int ToEnum(const JsonDocument& doc, const Json& v, const std::string& path,
+           std::span<const EnumName> names) {
+    if (v.is_string()) {
+        const std::string& text = v.get_ref<const std::string&>();
+        for (const EnumName& n : names) {
+            if (n.name == text) return n.value;
+        }
+    }
+    std::string list;
+    for (const EnumName& n : names) {
+        if (!list.empty()) list += ", ";
+        list += n.name;
+    }
+    Expected(doc, path, "one of " + list, v);
+}
+
+template <class T, class Convert>
+std::vector<T> ToList(const JsonDocument& doc, const Json& v, const std::string& path,
+                      Convert convert) {
+    if (!v.is_array()) Expected(doc, path, "a list", v);
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i) out.push_back(convert(doc, v[i], ElementPath(path, i)));
+    return out;
+}
+
+// Edit distance, ignoring case, for the "did you mean" hint.
+size_t Distance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string UnknownFieldProblem(const Json& object, const std::string& key,
+                                const detail::ObjectUse* use) {
+    std::string problem = "unknown field";
+    if (!use) return problem;
+    const std::string* best = nullptr;
+    size_t bestDistance = std::max<size_t>(2, key.size() / 4) + 1;
+    for (const auto* names : {&use->asked, &use->ignored}) {
+        for (const std::string& name : *names) {
+            if (object.contains(name)) continue;  // that field is there; not what was meant
+            const size_t d = Distance(key, name);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = &name;
+            }
+        }
+    }
+    if (best) problem += " (did you mean \"" + *best + "\"?)";
+    return problem;
+}
+
+void CheckUnknown(const JsonDocument& doc, const Json& v, const std::string& path) {
+    if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i) CheckUnknown(doc, v[i], ElementPath(path, i));
+        return;
+    }
+    if (!v.is_object()) return;
+    const auto found = doc.uses.find(&v);
+    const detail::ObjectUse* use = found == doc.uses.end() ? nullptr : &found->second;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string& key = it.key();
+        const std::string childPath = path.empty() ? key : path + "." + key;
+        if (use && use->ignored.contains(key)) continue;
+        if (!use || !use->asked.contains(key)) {
+            if (use && use->open) continue;
+            Throw(doc, childPath, UnknownFieldProblem(v, key, use));
+        }
+        CheckUnknown(doc, it.value(), childPath);
+    }
+}
+
+// Finds keys given twice in one object, which the parser itself would silently merge.
+class DuplicateKeyFinder {
+public:
+    using string_t = Json::string_t;
+    std::string duplicatePath;
+
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(Json::number_integer_t) { return Value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+    bool number_float(Json::number_float_t, const string_t&) { return Value(); }
+    bool string(string_t&) { return Value(); }
+    bool binary(Json::binary_t&) { return Value(); }
+    bool start_object(std::size_t) { return Push(false); }
+    bool start_array(std::size_t) { return Push(true); }
+    bool end_object() { return Pop(); }
+    bool end_array() { return Pop(); }
+    bool key(string_t& key) {
+        Frame& top = _frames.back();
+        if (!top.keys.insert(key).second) {
+            const std::string parent = PathOf(_frames.size() - 1);
+            duplicatePath = parent.empty() ? key : parent + "." + key;
+            return false;
+        }
+        top.key = key;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool isArray = false;
+        size_t index = 0;
+        std::string key;
+        std::set<std::string> keys;
+    };
+    std::vector<Frame> _frames;
+
+    // Path of the container at depth `depth` (0 = top level).
+    std::string PathOf(size_t depth) const {
+        std::string path;
+        for (size_t i = 0; i < depth; ++i) {
+            const Frame& f = _frames[i];
+            if (f.isArray) {
+                path = ElementPath(path, f.index);
+            } else {
+                path = path.empty() ? f.key : path + "." + f.key;
+            }
+        }
+        return path;
+    }
+    bool Value() {
+        if (!_frames.empty() && _frames.back().isArray) ++_frames.back().index;
+        return true;
+    }
+    bool Push(bool isArray) {
+        Frame frame;
+        frame.isArray = isArray;
+        _frames.push_back(std::move(frame));
+        return true;
+    }
+    bool Pop() {
+        _frames.pop_back();
+        return Value();
+    }
+};
+
+// "[json.exception.parse_error.101] parse error at line 3, column 14: syntax error ..."
+// becomes "line 3, column 14: syntax error ...".
+std::string SyntaxProblem(const std::string& what) {
+    const size_t at = what.find("at line ");
+    if (at == std::string::npos) {
+        const size_t bracket = what.find("] ");
+        return bracket == std::string::npos ? what : what.substr(bracket + 2);
+    }
+    return what.substr(at + 3);
+}
+
+}  // namespace
+
+// ---- JsonReader ----
+
+JsonReader::JsonReader(std::shared_ptr<detail::JsonDocument> doc, const void* value,
+                       std::string path)
+    : _doc(std::move(doc)), _value(value), _path(std::move(path)) {}
+
+const std::string& JsonReader::File() const {
+    return _doc->file;
+}
+
+bool JsonReader::IsObject() const {
+    return AsJson(_value).is_object();
+}
+bool JsonReader::IsList() const {
+    return AsJson(_value).is_array();
+}
+
+bool JsonReader::Has(std::string_view key) const {
+    const Json& v = AsJson(_value);
+    return v.is_object() && v.contains(key);
+}
+
+std::vector<std::string> JsonReader::Keys() const {
+    const Json& v = AsJson(_value);
+    if (!v.is_object()) Expected(*_doc, _path, "an object", v);
+    detail::ObjectUse& use = _doc->uses[&v];
+    std::vector<std::string> keys;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        keys.push_back(it.key());
+        use.asked.insert(it.key());
+    }
+    return keys;
+}
+
+std::string JsonReader::ChildPath(std::string_view key) const {
+    if (_path.empty()) return std::string(key);
+    std::string path = _path;
+    path += '.';
+    path += key;
+    return path;
+}
+
+const void* JsonReader::Find(std::string_view key, bool required) const {
+    const Json& v = AsJson(_value);
+    if (!v.is_object()) Expected(*_doc, _path, "an object", v);
+    detail::ObjectUse& use = _doc->uses[&v];
+    if (!use.asked.contains(key)) use.asked.emplace(key);
+    const auto it = v.find(key);
+    if (it == v.end()) {
+        if (required) Throw(*_doc, ChildPath(key), "required field is missing");
+        return nullptr;
+    }
+    return &*it;
+}
+
+JsonReader JsonReader::Child(std::string_view key, const void* value) const {
+    return JsonReader(_doc, value, ChildPath(key));
+}
+
+int JsonReader::Int(std::string_view key) const {
+    return ToInt(*_doc, AsJson(Find(key, true)), ChildPath(key));
+}
+int JsonReader::Int(std::string_view key, int fallback) const {
+    const void* v = Find(key, false);
+    return v ? ToInt(*_doc, AsJson(v), ChildPath(key)) : fallback;
+}
+float JsonReader::Float(std::string_view key) const {
+    return ToFloat(*_doc, AsJson(Find(key, true)), ChildPath(key));
+}
+float JsonReader::Float(std::string_view key, float fallback) const {
+    const void* v = Find(key, false);
+    return v ? ToFloat(*_doc, AsJson(v), ChildPath(key)) : fallback;
+}
+bool JsonReader::Bool(std::string_view key) const {
+    return ToBool(*_doc, AsJson(Find(key, true)), ChildPath(key));
+}
+bool JsonReader::Bool(std::string_view key, bool fallback) const {
+    const void* v = Find(key, false);
+    return v ? ToBool(*_doc, AsJson(v), ChildPath(key)) : fallback;
+}
+std::string JsonReader::String(std::string_view key) const {
+    return ToString(*_doc, AsJson(Find(key, true)), ChildPath(key));
+}
+std::string JsonReader::String(std::string_view key, std::string_view fallback) const {
+    const void* v = Find(key, false);
+    return v ? ToString(*_doc, AsJson(v), ChildPath(key)) : std::string(fallback);
+}
+glm::vec2 JsonReader::Vec2(std::string_view key) const {
+    return ToVec<2>(*_doc, AsJson(Find(key, true)), ChildPath(key));
+}
+glm::vec2 JsonReader::Vec2(std::string_view key, glm::vec2 fallback) const {
+    const void* v = Find(key, false);
+    return v ? ToVec<2>(*_doc, AsJson(v), ChildPath(key)) : fallback;
+}
+glm::vec3 JsonReader::Vec3(std::string_view key) const {
+    return ToVec<3>(*_doc, AsJson(Find(key, true)), ChildPath(key));
+}
+glm::vec3 JsonReader::Vec3(std::string_view key, glm::vec3 fallback) const {
+    const void* v = Find(key, false);
+    return v ? ToVec<3>(*_doc, AsJson(v), ChildPath(key)) : fallback;
+}
+glm::vec4 JsonReader::Colour(std::string_view key) const {
+    return ToColour(*_doc, AsJson(Find(key, true)), ChildPath(key));
+}
+glm::vec4 JsonReader::Colour(std::string_view key, glm::vec4 fallback) const {
+    const void* v = Find(key, false);
+    return v ? ToColour(*_doc, AsJson(v), ChildPath(key)) : fallback;
+}
+
+int JsonReader::EnumValue(std::string_view key, std::span<const EnumName> names) const {
+    return ToEnum(*_doc, AsJson(Find(key, true)), ChildPath(key), names);
+}
+int JsonReader::EnumValue(std::string_view key, std::span<const EnumName> names,
+                          int fallback) const {
+    const void* v = Find(key, false);
+    return v ? ToEnum(*_doc, AsJson(v), ChildPath(key), names) : fallback;
+}
+
+JsonReader JsonReader::Field(std::string_view key) const {
+    return Child(key, Find(key, true));
+}
+
+JsonReader JsonReader::Object(std::string_view key) const {
+    const void* v = Find(key, true);
+    if (!AsJson(v).is_object()) Expected(*_doc, ChildPath(key), "an object", AsJson(v));
+    return Child(key, v);
+}
+
+std::optional<JsonReader> JsonReader::OptionalObject(std::string_view key) const {
+    const void* v = Find(key, false);
+    if (!v) return std::nullopt;
+    if (!AsJson(v).is_object()) Expected(*_doc, ChildPath(key), "an object", AsJson(v));
+    return Child(key, v);
+}
+
+std::vector<JsonReader> JsonReader::List(std::string_view key) const {
+    return Child(key, Find(key, true)).AsList();
+}
+
+std::vector<JsonReader> JsonReader::OptionalList(std::string_view key) const {
+    const void* v = Find(key, false);
+    if (!v) return {};
+    return Child(key, v).AsList();
+}
+
+std::vector<int> JsonReader::IntList(std::string_view key) const {
+    return ToList<int>(*_doc, AsJson(Find(key, true)), ChildPath(key), ToInt);
+}
+std::vector<int> JsonReader::IntList(std::string_view key, std::vector<int> fallback) const {
+    const void* v = Find(key, false);
+    return v ? ToList<int>(*_doc, AsJson(v), ChildPath(key), ToInt) : std::move(fallback);
+}
+std::vector<float> JsonReader::FloatList(std::string_view key) const {
+    return ToList<float>(*_doc, AsJson(Find(key, true)), ChildPath(key), ToFloat);
+}
+std::vector<float> JsonReader::FloatList(std::string_view key, std::vector<float> fallback) const {
+    const void* v = Find(key, false);
+    return v ? ToList<float>(*_doc, AsJson(v), ChildPath(key), ToFloat) : std::move(fallback);
+}
+std::vector<std::string> JsonReader::StringList(std::string_view key) const {
+    return ToList<std::string>(*_doc, AsJson(Find(key, true)), ChildPath(key), ToString);
+}
+std::vector<std::string> JsonReader::StringList(std::string_view key,
+                                                std::vector<std::string> fallback) const {
+    const void* v = Find(key, false);
+    return v ? ToList<std::string>(*_doc, AsJson(v), ChildPath(key), ToString)
+             : std::move(fallback);
+}
+
+int JsonReader::AsInt() const {
+    return ToInt(*_doc, AsJson(_value), _path);
+}
+float JsonReader::AsFloat() const {
+    return ToFloat(*_doc, AsJson(_value), _path);
+}
+bool JsonReader::AsBool() const {
+    return ToBool(*_doc, AsJson(_value), _path);
+}
+std::string JsonReader::AsString() const {
+    return ToString(*_doc, AsJson(_value), _path);
+}
+glm::vec2 JsonReader::AsVec2() const {
+    return ToVec<2>(*_doc, AsJson(_value), _path);
+}
+glm::vec3 JsonReader::AsVec3() const {
+    return ToVec<3>(*_doc, AsJson(_value), _path);
+}
+glm::vec4 JsonReader::AsColour() const {
+    return ToColour(*_doc, AsJson(_value), _path);
+}
+int JsonReader::AsEnumValue(std::span<const EnumName> names) const {
+    return ToEnum(*_doc, AsJson(_value), _path, names);
+}
+
+std::vector<JsonReader> JsonReader::AsList() const {
+    const Json& v = AsJson(_value);
+    if (!v.is_array()) Expected(*_doc, _path, "a list", v);
+    std::vector<JsonReader> out;
+    out.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        out.push_back(JsonReader(_doc, &v[i], ElementPath(_path, i)));
+    return out;
+}
+
+void JsonReader::Ignore(std::string_view key) const {
+    const Json& v = AsJson(_value);
+    if (!v.is_object()) Expected(*_doc, _path, "an object", v);
+    _doc->uses[&v].ignored.emplace(key);
+}
+
+void JsonReader::AllowUnknownFields() const {
+    const Json& v = AsJson(_value);
+    if (!v.is_object()) Expected(*_doc, _path, "an object", v);
+    _doc->uses[&v].open = true;
+}
+
+void JsonReader::Fail(std::string_view problem) const {
+    Throw(*_doc, _path, std::string(problem));
+}
+
+void JsonReader::Fail(std::string_view key, std::string_view problem) const {
+    Throw(*_doc, ChildPath(key), std::string(problem));
+}
+
+// ---- JsonFile ----
+
+JsonFile JsonFile::Parse(std::string_view text, std::string fileName) {
+    auto doc = std::make_shared<JsonDocument>();
+    doc->file = std::move(fileName);
+    try {
+        doc->root = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        Throw(*doc, "", SyntaxProblem(e.what()));
+    }
+    DuplicateKeyFinder finder;
+    if (!Json::sax_parse(text.begin(), text.end(), &finder) && !finder.duplicatePath.empty()) {
+        Throw(*doc, finder.duplicatePath, "field appears more than once");
+    }
+    return JsonFile(std::move(doc));
+}
+
+JsonFile JsonFile::Load(const std::filesystem::path& path) {
+    const std::string name = path.string();
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) throw DataError(name, "", "file does not exist");
+    if (std::filesystem::is_directory(status)) throw DataError(name, "", "is a folder, not a file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DataError(name, "", "cannot open file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw DataError(name, "", "cannot read file");
+    return Parse(text.view(), name);
+}
+
+const std::string& JsonFile::FileName() const {
+    return _doc->file;
+}
+
+JsonReader JsonFile::Root() const {
+    return JsonReader(_doc, &_doc->root, "");
+}
+
+void JsonFile::RejectUnknownFields() const {
+    CheckUnknown(*_doc, _doc->root, "");
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#include "engine/assets/files.h"
+
+#include "engine/assets/data_error.h"
+#include "tests/engine/assets/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const std::vector<fs::path>& paths) {
+    std::vector<std::string> names;
+    for (const fs::path& p : paths) names.push_back(p.filename().string());
+    return names;
+}
+
+TEST(ListFiles, SortedByNameAndFilteredByExtension) {
+    const testing::TempDir dir;
+    for (const char* name : {"b.json", "a.json", "C.json", "notes.txt", "a.json.bak",
+                             ".hidden.json", "sub.json/inner.json"}) {
+        dir.Write(name, "{}");
+    }
+    fs::create_symlink(dir.Path() / "a.json", dir.Path() / "link.json");
+    fs::create_symlink(dir.Path() / "gone", dir.Path() / "dangling.json");
+
+    const std::vector<std::string> expected = {"C.json", "a.json", "b.json", "link.json"};
+    EXPECT_EQ(Names(ListFiles(dir.Path(), ".json")), expected);
+    EXPECT_EQ(Names(ListFiles(dir.Path(), "json")), expected);
+    EXPECT_EQ(ListFiles(dir.Path(), ".json").front(), dir.Path() / "C.json");
+    EXPECT_EQ(Names(ListFiles(dir.Path(), "txt")), std::vector<std::string>{"notes.txt"});
+}
+
+TEST(ListFiles, MissingFolderIsNamed) {
+    const testing::TempDir dir;
+    const fs::path missing = dir.Path() / "Core";
+    try {
+        ListFiles(missing, ".json");
+        FAIL() << "no error";
+    } catch (const DataError& e) {
+        EXPECT_EQ(std::string(e.what()), missing.string() + ": folder does not exist");
+    }
+    const fs::path file = dir.Write("file.json", "{}");
+    EXPECT_THROW(ListFiles(file, ".json"), DataError);
+}
+
+}  // namespace
+}  // namespace engine
