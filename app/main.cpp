@@ -22,12 +22,11 @@ double MillisecondsSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// True when the store is on disk; otherwise the game runs on an in-memory store.
 bool OpenPrefs(const fletch::Options& o) {
-    if (o.prefsPath.empty())
-        engine::Prefs::OpenDefault();
-    else
-        engine::Prefs::Open(o.prefsPath);
-    return engine::Prefs::IsOpen();
+    engine::PrefsStore& store = o.prefsPath.empty() ? engine::Prefs::OpenDefault()
+                                                    : engine::Prefs::Open(o.prefsPath);
+    return store.IsPersistent();
 }
 
 int RunHeadless(engine::Engine& engine, const fletch::Options& o) {
@@ -97,11 +96,17 @@ int main(int argc, char** argv) {
 
     switch (o.command) {
         case fletch::Command::PrefsDump:
-            if (!OpenPrefs(o)) return 1;
+            if (!OpenPrefs(o)) {
+                std::fprintf(stderr, "fletch: the preference store could not be opened\n");
+                return 1;
+            }
             std::printf("%s\n", engine::Prefs::Current().DumpJson().c_str());
             return 0;
         case fletch::Command::PrefsReset:
-            if (!OpenPrefs(o)) return 1;
+            if (!OpenPrefs(o)) {
+                std::fprintf(stderr, "fletch: the preference store could not be opened\n");
+                return 1;
+            }
             engine::Prefs::DeleteAll();
             std::printf("fletch: preferences cleared\n");
             return 0;

@@ -1,0 +1,62 @@
+// Per-frame cost of the engine loop with many behaviours (and routines), and the heap
+// allocations per frame in that steady state (the goal is zero).
+
+#include "bench/alloc_counter.h"
+#include "engine/core/engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+// A typical small behaviour: moves its object a little every frame.
+class Spinner : public engine::Behaviour {
+protected:
+    void Update() override {
+        engine::Transform& t = GetTransform();
+        t.Rotate({0, 1, 0}, 90.0f * engine::Time::DeltaTime());
+        _phase += engine::Time::DeltaTime();
+        t.SetLocalPosition({std::sin(_phase), 0, 0});
+    }
+
+private:
+    float _phase = 0;
+};
+
+engine::Routine Blink(engine::SceneObject* o) {
+    for (;;) {
+        co_await engine::WaitForSeconds{0.25f};
+        o->GetTransform().SetLocalScale(o->GetTransform().LocalScale() * -1.0f);
+    }
+}
+
+class Blinker : public engine::Behaviour {
+protected:
+    void Start() override { StartRoutine(Blink(&GetSceneObject())); }
+};
+
+void BM_Frame_1000Behaviours(benchmark::State& state) {
+    engine::Engine e;
+    const int routines = static_cast<int>(state.range(0));
+    engine::SceneObject* root = e.CreateObject("root");
+    for (int i = 0; i < 1000; ++i) {
+        engine::SceneObject* o = e.CreateObject("spinner", &root->GetTransform());
+        o->AddComponent<Spinner>();
+        if (i < routines) o->AddComponent<Blinker>();
+    }
+    e.Run(10, 1.0f / 60);  // warm up: starts, capacity of every list
+    const long long before = bench::Allocations();
+    long long frames = 0;
+    for (auto _ : state) {
+        e.Step(1.0f / 60);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_Frame_1000Behaviours)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

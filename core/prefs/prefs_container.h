@@ -1,0 +1,103 @@
+#pragma once
+// Typed front for the game's main preference keys. Every read and write goes straight to
+// the store (no cache), so every part of the game sees another's write at once.
+//
+//     int level = PrefsContainer::Level;
+//     PrefsContainer::Level = level + 1;
+
+#include <string>
+#include <string_view>
+
+namespace fletch {
+
+// The text of a key in the store is exactly the name of its value.
+enum class PrefsKey {
+    Level = 0,
+    XP = 1,
+    SelectedBowIndex = 2,
+    IsUseHaptic = 3,
+    SelectedHandIndex = 4,
+    SuperShootCount = 5,
+    DailyRewardIndex = 6,
+    LastDateClaimDailyReward = 7,
+    LootKey = 8,
+    RandomIndexGiftType = 9,
+    RateUsDateShow = 10,
+    IsTutorialLootKey = 11,
+    SkipRewardTickets = 12,
+};
+
+std::string_view PrefsKeyName(PrefsKey key);
+
+namespace prefs_detail {
+int ReadInt(std::string_view key, int fallback);
+void WriteInt(std::string_view key, int value);
+std::string ReadString(std::string_view key);
+void WriteString(std::string_view key, std::string_view value);
+}  // namespace prefs_detail
+
+// A stored integer property.
+class IntPref {
+public:
+    constexpr IntPref(PrefsKey key, int fallback) : _key(key), _fallback(fallback) {}
+    operator int() const { return Get(); }
+    int Get() const { return prefs_detail::ReadInt(PrefsKeyName(_key), _fallback); }
+    const IntPref& operator=(int v) const {
+        prefs_detail::WriteInt(PrefsKeyName(_key), v);
+        return *this;
+    }
+    PrefsKey Key() const { return _key; }
+
+private:
+    PrefsKey _key;
+    int _fallback;
+};
+
+// A stored bool: written as 1 or 0, true only when the stored integer is exactly 1.
+class BoolPref {
+public:
+    constexpr BoolPref(PrefsKey key, bool fallback) : _key(key), _fallback(fallback) {}
+    operator bool() const { return Get(); }
+    bool Get() const { return prefs_detail::ReadInt(PrefsKeyName(_key), _fallback ? 1 : 0) == 1; }
+    const BoolPref& operator=(bool v) const {
+        prefs_detail::WriteInt(PrefsKeyName(_key), v ? 1 : 0);
+        return *this;
+    }
+
+private:
+    PrefsKey _key;
+    bool _fallback;
+};
+
+// A stored text; absent reads as the empty text.
+class StringPref {
+public:
+    constexpr explicit StringPref(PrefsKey key) : _key(key) {}
+    operator std::string() const { return Get(); }
+    std::string Get() const { return prefs_detail::ReadString(PrefsKeyName(_key)); }
+    const StringPref& operator=(std::string_view v) const {
+        prefs_detail::WriteString(PrefsKeyName(_key), v);
+        return *this;
+    }
+
+private:
+    PrefsKey _key;
+};
+
+struct PrefsContainer {
+    static constexpr IntPref Level{PrefsKey::Level, 0};
+    static constexpr IntPref XP{PrefsKey::XP, 0};
+    static constexpr IntPref SelectedBowIndex{PrefsKey::SelectedBowIndex, 0};
+    static constexpr BoolPref IsUseHaptic{PrefsKey::IsUseHaptic, true};
+    static constexpr IntPref SelectedHandIndex{PrefsKey::SelectedHandIndex, 0};
+    static constexpr IntPref SuperShootCount{PrefsKey::SuperShootCount, 0};
+    static constexpr IntPref DailyRewardIndex{PrefsKey::DailyRewardIndex, 0};
+    static constexpr StringPref LastDateClaimDailyReward{PrefsKey::LastDateClaimDailyReward};
+    static constexpr IntPref LootKey{PrefsKey::LootKey, 0};
+    static constexpr IntPref RandomIndexGiftType{PrefsKey::RandomIndexGiftType, 0};
+    static constexpr StringPref RateUsDateShow{PrefsKey::RateUsDateShow};
+    static constexpr BoolPref IsTutorialLootKey{PrefsKey::IsTutorialLootKey, false};
+    static constexpr IntPref SkipRewardTickets{PrefsKey::SkipRewardTickets, 0};
+};
+
+}  // namespace fletch
