@@ -158,6 +158,14 @@ Engine& Engine::Current() {
 Engine* Engine::CurrentOrNull() { return g_current; }
 void Engine::MakeCurrent() { g_current = this; }
 
+bool Engine::IsDebugBuild() {
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
+}
+
 void Engine::SetScreenSize(int width, int height) {
     _config.screenWidth = std::max(1, width);
     _config.screenHeight = std::max(1, height);

@@ -90,6 +90,14 @@ public:
     InputState& GetInput() { return _input; }
     RandomGenerator& GetRandom() { return _random; }
     void SetScreenSize(int width, int height);
+    // Frames per second the front end aims for when vsync does not pace it; 0 = no cap.
+    void SetTargetFrameRate(int fps) { _targetFrameRate = fps < 0 ? 0 : fps; }
+    int TargetFrameRate() const { return _targetFrameRate; }
+    // Whether fingers beyond the first are reported (the game uses only the first).
+    void SetMultiTouch(bool on) { _multiTouch = on; }
+    bool MultiTouch() const { return _multiTouch; }
+    // True in builds without NDEBUG (the cheat menu appears only there by default).
+    static bool IsDebugBuild();
     int ScreenWidth() const { return _config.screenWidth; }
     int ScreenHeight() const { return _config.screenHeight; }
 
@@ -239,6 +247,8 @@ private:
     std::unordered_map<std::type_index, EngineSystem*> _systemIndex;
 
     Engine* _previousCurrent = nullptr;
+    int _targetFrameRate = 0;
+    bool _multiTouch = false;
 };
 
 template <class T>
