@@ -1,0 +1,119 @@
+#include "services/analytics/analytics_manager.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "services/analytics/analytics_sink.h"
+#include "tests/engine/assets/temp_dir.h"
+
+#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fletch {
+namespace {
+
+class AnalyticsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AnalyticsManager::ResetForTests();
+        AnalyticsSink::SetPath(_dir.Path() / "state" / "analytics.jsonl");
+        RegisterAnalyticsTemplates(e);
+    }
+    void TearDown() override { AnalyticsSink::SetPath({}); }
+
+    // Every line of the file, parsed.
+    std::vector<nlohmann::json> Lines() {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(_dir.Path() / "state" / "analytics.jsonl");
+        for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+    AnalyticsManager* Start() {
+        e.Instantiate("AnalyticsInitializer")->GetComponent<AnalyticsInitializer>()->StartLoad();
+        return AnalyticsManager::Instance();
+    }
+
+    engine::testing::TempDir _dir;
+    engine::Engine e;
+};
+
+TEST_F(AnalyticsTest, GameStartOnlyOncePerProcess) {
+    AnalyticsManager* m = Start();
+    ASSERT_NE(m, nullptr);
+    Start();  // a second initialiser: the manager stays, no second report
+    e.Step(0.01f);
+    EXPECT_EQ(AnalyticsManager::Instance(), m);
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["name"], "game_start");
+    EXPECT_EQ(lines[0]["sink"], "analytics");
+    EXPECT_TRUE(lines[0]["time"].is_string());
+}
+
+TEST_F(AnalyticsTest, WonAndLostLevelLines) {
+    AnalyticsManager* m = Start();
+    m->AnalyticsSendLevelComplete(0, "Combat Bow", "Default", "Escape");
+    m->AnalyticsSendLevelFail(3, "Ice Bow", "Lizard", "Chase");
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1]["name"], "level_1");
+    EXPECT_EQ(lines[1]["params"]["progression"], "complete");
+    EXPECT_EQ(lines[2]["sink"], "corvane");
+    EXPECT_EQ(lines[2]["name"], "level_finished");
+    EXPECT_EQ(lines[2]["params"],
+              (nlohmann::json{{"level", "0"}, {"result", "win"}, {"reason", ""}, {"enemy", ""},
+                              {"bow", "Combat Bow"}, {"hands", "Default"},
+                              {"game_type", "Escape"}}));
+    EXPECT_EQ(lines[3]["name"], "level_4");
+    EXPECT_EQ(lines[3]["params"]["progression"], "fail");
+    EXPECT_EQ(lines[4]["params"]["result"], "lose");
+    EXPECT_EQ(lines[4]["params"]["level"], "3");
+}
+
+TEST_F(AnalyticsTest, UnlockAndRankNamesCarryTheBarAndOneBasedNumbers) {
+    AnalyticsManager* m = Start();
+    m->AnalyticsSendBowUnlock("Electro Bow", 4, ChangeCondition::ad_watch);
+    m->AnalyticsSendRankUpdate(2, 0, ChangeCondition::milestone);
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1]["name"], "unlock Electro Bow|level_5");
+    EXPECT_EQ(lines[2]["params"]["level"], 5);
+    EXPECT_EQ(lines[2]["params"]["condition"], "ad_watch");
+    EXPECT_EQ(lines[3]["name"], "rank 3|level_1");
+    EXPECT_EQ(lines[4]["params"]["rank"], 3);
+}
+
+TEST_F(AnalyticsTest, NothingWrittenBeforeConsentAndNothingAfterRefusal) {
+    AnalyticsSink& sink = AnalyticsSink::Instance();
+    sink.SetConsentRequired(true);
+    AnalyticsManager* m = Start();
+    m->SendUseRewardTicket();
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(sink.HeldCount(), 3u);
+    sink.SetCollectionEnabled(true);
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1]["name"], "use_reward_ticket");
+    EXPECT_EQ(lines[2]["params"]["name"], "reward_ticket");
+
+    sink.SetCollectionEnabled(false);
+    m->RateUs(5);
+    sink.SetCollectionEnabled(false);  // refused: the held event is dropped
+    EXPECT_EQ(sink.HeldCount(), 0u);
+    EXPECT_EQ(Lines().size(), 3u);
+}
+
+TEST_F(AnalyticsTest, UnwritableFileIsOneErrorNotACrash) {
+    _dir.Write("blocker", "x");
+    AnalyticsSink::SetPath(_dir.Path() / "blocker" / "analytics.jsonl");
+    engine::LogCapture log;
+    AnalyticsManager* m = Start();
+    m->RateUs(4);
+    m->RateUs(3);
+    EXPECT_EQ(log.Count("cannot write"), 1u);
+    EXPECT_EQ(AnalyticsSink::Instance().WrittenCount(), 3u);
+}
+
+}  // namespace
+}  // namespace fletch
