@@ -1,0 +1,237 @@
+#pragma once
+// Private to engine/physics: the Bullet objects behind the public handles. Never include
+// this from outside the module.
+
+#include "engine/physics/physics_world.h"
+
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::physics_internal {
+
+inline btVector3 ToBt(const glm::vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform ToBt(const glm::vec3& p, const glm::quat& q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
+
+struct BodyImpl;
+struct ColliderImpl;
+struct JointImpl;
+struct VehicleImpl;
+
+// What a Bullet collision object stands for: the user pointer of every object we add.
+struct ObjectTag {
+    BodyImpl* body = nullptr;
+    ColliderImpl* part = nullptr;  // set when the object is one collider's own object
+};
+
+struct ColliderImpl final : Collider {
+    BodyImpl* body = nullptr;
+    ColliderDesc desc;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;  // points into desc.mesh
+    // Triggers and meshes get a collision object of their own that follows the body; the
+    // other colliders are children of the body's shape.
+    std::unique_ptr<btCollisionObject> part;
+    ObjectTag tag;
+
+    bool OwnObject() const { return desc.isTrigger || desc.shape == ColliderShape::Mesh; }
+    btTransform Local() const { return ToBt(desc.center, desc.rotation); }
+};
+
+struct BodyImpl final : RigidBody {
+    PhysicsWorld::Impl* world = nullptr;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<std::unique_ptr<ColliderImpl>> owned;
+    std::vector<Collider*> colliders;  // the public view, same order as `owned`
+    std::vector<ColliderImpl*> core;   // children of rb's shape, by child index
+    ObjectTag tag;
+
+    BodyType type = BodyType::Dynamic;
+    float mass = 1.0f;
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    float friction = 0.6f;
+    float restitution = 0.0f;
+    float maxAngularSpeed = 7.0f;
+    bool useGravity = true;
+    bool detectCollisions = true;
+    bool canSleep = true;
+    bool ccd = false;
+    bool enabled = true;
+    bool inWorld = false;
+    int layer = 0;
+    void* userData = nullptr;
+
+    // Velocities before the current step, for the relative velocity of new contacts.
+    btVector3 preLinear{0, 0, 0};
+    btVector3 preAngular{0, 0, 0};
+
+    std::vector<JointImpl*> joints;
+    std::vector<VehicleImpl*> vehicles;
+    size_t index = 0;  // in the world's body list
+};
+
+struct JointImpl final : Joint {
+    PhysicsWorld::Impl* world = nullptr;
+    JointType type = JointType::ConeTwist;
+    BodyImpl* a = nullptr;
+    BodyImpl* b = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    float breakForce = kUnbreakable;
+    bool collideConnected = false;
+    bool enabled = true;
+    bool broken = false;
+    bool inWorld = false;
+    void* userData = nullptr;
+};
+
+// Casts wheel rays with our layer rules: never the chassis, triggers or ignored layers.
+class VehicleRaycaster : public btVehicleRaycaster {
+public:
+    explicit VehicleRaycaster(VehicleImpl* v) : _vehicle(v) {}
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override;
+
+private:
+    VehicleImpl* _vehicle;
+};
+
+struct VehicleImpl final : Vehicle {
+    PhysicsWorld::Impl* world = nullptr;
+    BodyImpl* chassis = nullptr;
+    std::unique_ptr<VehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::vector<WheelDesc> wheels;
+    std::vector<float> motorTorque;  // N m
+    std::vector<float> brakeTorque;  // N m
+    std::vector<char> wheelEnabled;
+};
+
+// Which query hits count: layer mask, trigger rule and the body to skip.
+struct QueryRules {
+    LayerMask mask = kAllLayers;
+    bool triggers = true;
+    bool collidingOnly = false;  // skip bodies with collision detection off
+    const BodyImpl* ignore = nullptr;
+
+    bool Accept(const btCollisionObject* object) const;
+};
+
+// Collider hit inside an object, from the child index Bullet reports (-1 when none).
+Collider* ColliderOf(const ObjectTag& tag, int childIndex, const btCollisionShape* shape);
+
+// Fixed-step Bullet world: one call runs the given number of equal steps with forces kept
+// for all of them (Bullet's own accumulator may run one step fewer through rounding).
+class SteppedWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void StepFixed(btScalar dt, int substeps);
+};
+
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PairKey {
+    const btCollisionObject* a;
+    const btCollisionObject* b;
+    bool operator==(const PairKey&) const = default;
+};
+struct PairKeyHash {
+    size_t operator()(const PairKey& k) const {
+        return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
+    }
+};
+
+// A touching pair: begun, not yet ended.
+struct PairState {
+    const btCollisionObject* objA = nullptr;  // event side A
+    const btCollisionObject* objB = nullptr;
+    bool trigger = false;
+    bool seen = false;  // touched in the step being scanned
+    float impulse = 0.0f;
+    ContactEvent last;  // bodies, colliders and the latest point/normal
+};
+
+}  // namespace engine::physics_internal
+
+namespace engine {
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld* owner);
+    ~Impl();
+
+    PhysicsWorld* owner;
+    PhysicsLayers layers;
+    uint64_t appliedLayers = 0;
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    physics_internal::PairFilter filter;
+    physics_internal::SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
+    // Shape of a body that has no solid collider of its own; it never pairs or gets hit.
+    btSphereShape placeholder{0.05f};
+
+    std::vector<std::unique_ptr<physics_internal::BodyImpl>> bodies;
+    std::vector<std::unique_ptr<physics_internal::JointImpl>> joints;
+    std::vector<std::unique_ptr<physics_internal::VehicleImpl>> vehicles;
+
+    bool stepping = false;
+    bool delivering = false;
+    bool queriesHitTriggers = true;
+    float lastStepDt = 0.02f;
+    EventCallback callback;
+    std::vector<ContactEvent> events;
+    std::vector<char> eventDropped;  // parallel to events while delivering
+
+    std::vector<physics_internal::PairState> pairs;
+    std::unordered_map<physics_internal::PairKey, size_t, physics_internal::PairKeyHash> pairIndex;
+
+    // Bullet membership of a body and its own-object colliders.
+    void AddToWorld(physics_internal::BodyImpl& body);
+    void RemoveFromWorld(physics_internal::BodyImpl& body);
+    void Refilter(physics_internal::BodyImpl& body);
+    void SyncParts(physics_internal::BodyImpl& body);
+    void RebuildShape(physics_internal::BodyImpl& body);
+    void ApplyMassAndFlags(physics_internal::BodyImpl& body);
+    void ApplyActivation(physics_internal::BodyImpl& body);
+
+    void PreStep(float dt, int substeps);
+    void PostStep();
+    void CollectPairs();
+    void CollectJointBreaks();
+    void Deliver();
+
+    // Silent removal of pairs and undelivered events naming a body or a collider.
+    void DropPairsOf(const physics_internal::BodyImpl* body, const Collider* collider);
+    void DropEventsOf(const RigidBody* body, const Collider* collider, const Joint* joint);
+    void RebuildPairIndex();
+
+    void DetachJoint(physics_internal::JointImpl& joint);
+    void DetachVehicle(physics_internal::VehicleImpl& vehicle);
+
+    bool TriggersFor(const QueryFilter& filter) const;
+    physics_internal::QueryRules RulesFor(const QueryFilter& filter) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,311 @@
+// Ray casts, sphere casts and sphere overlaps with layer masks and the trigger rule.
+
+#include "engine/core/log.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_world.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+using namespace physics_internal;
+
+namespace {
+
+// "Unlimited" casts stop here (m): float precision of the hit fraction stays near 1 mm.
+constexpr float kMaxQueryDistance = 10000.0f;
+// Overlaps count contact points this far apart as touching (m).
+constexpr float kOverlapSlop = 1e-4f;
+
+struct Cast {
+    btVector3 from, to;
+    glm::vec3 dir{0.0f};
+    float length = 0.0f;
+};
+
+bool PrepareCast(const char* what, glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                 Cast& cast) {
+    float len = glm::length(direction);
+    if (!(len > 1e-6f) || !std::isfinite(len) || !std::isfinite(origin.x) ||
+        !std::isfinite(origin.y) || !std::isfinite(origin.z) || std::isnan(maxDistance) ||
+        maxDistance < 0.0f) {
+        Log::Error(
+            "PhysicsWorld::{}: needs a finite origin, a non-zero direction and "
+            "maxDistance >= 0 (got {})",
+            what, maxDistance);
+        return false;
+    }
+    cast.dir = direction / len;
+    cast.length = std::min(maxDistance, kMaxQueryDistance);
+    cast.from = ToBt(origin);
+    cast.to = ToBt(origin + cast.dir * cast.length);
+    return true;
+}
+
+RaycastHit MakeHit(const ObjectTag& tag, Collider* collider, glm::vec3 point, glm::vec3 normal,
+                   float distance, int triangle) {
+    RaycastHit h;
+    h.point = point;
+    h.normal = normal;
+    h.distance = distance;
+    h.body = tag.body;
+    h.collider = collider;
+    h.bodyUserData = tag.body->userData;
+    h.colliderUserData = collider ? collider->UserData() : nullptr;
+    h.triangleIndex = triangle;
+    return h;
+}
+
+// Keeps the nearest hit of each collider.
+void KeepPerCollider(std::vector<RaycastHit>& hits, const RaycastHit& h) {
+    for (RaycastHit& existing : hits) {
+        if (existing.collider == h.collider && existing.body == h.body) {
+            if (h.distance < existing.distance) existing = h;
+            return;
+        }
+    }
+    hits.push_back(h);
+}
+
+void SortByDistance(std::vector<RaycastHit>& hits) {
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        return a.distance < b.distance;
+    });
+}
+
+// Bullet reports the compound child (or mesh triangle) through the triangle index.
+void ShapeIndices(const ObjectTag& tag, const btCollisionWorld::LocalShapeInfo* info, int& child,
+                  int& triangle) {
+    child = -1;
+    triangle = -1;
+    if (!info) return;
+    if (tag.part)
+        triangle = tag.part->desc.shape == ColliderShape::Mesh ? info->m_triangleIndex : -1;
+    else
+        child = info->m_triangleIndex;
+}
+
+struct RayCollector : btCollisionWorld::RayResultCallback {
+    QueryRules rules;
+    Cast cast;
+    bool all = false;
+    bool found = false;
+    RaycastHit best;
+    std::vector<RaycastHit>* hits = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return rules.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        const btCollisionObject* object = r.m_collisionObject;
+        auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
+        int child, triangle;
+        ShapeIndices(*tag, r.m_localShapeInfo, child, triangle);
+        Collider* collider = ColliderOf(*tag, child, nullptr);
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.length2() > 0.0f) n.normalize();
+        float fraction = r.m_hitFraction;
+        RaycastHit h = MakeHit(*tag, collider, ToGlm(cast.from.lerp(cast.to, fraction)), ToGlm(n),
+                               fraction * cast.length, triangle);
+        if (all) {
+            KeepPerCollider(*hits, h);
+            return m_closestHitFraction;
+        }
+        if (!found || fraction < m_closestHitFraction) {
+            best = h;
+            found = true;
+            m_closestHitFraction = fraction;
+            m_collisionObject = object;
+        }
+        return fraction;
+    }
+};
+
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+    QueryRules rules;
+    const btCollisionObject* probe = nullptr;
+    std::vector<Collider*>* out = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return rules.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
+        if (cp.getDistance() > kOverlapSlop) return 0;
+        bool probeFirst = w0->getCollisionObject() == probe;
+        const btCollisionObjectWrapper* other = probeFirst ? w1 : w0;
+        int index = probeFirst ? index1 : index0;
+        auto* tag = static_cast<const ObjectTag*>(other->getCollisionObject()->getUserPointer());
+        if (!tag) return 0;
+        Collider* c = ColliderOf(*tag, index, other->getCollisionShape());
+        if (c && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+        return 0;
+    }
+};
+
+struct SweepCollector : btCollisionWorld::ConvexResultCallback {
+    QueryRules rules;
+    Cast cast;
+    bool all = false;
+    bool found = false;
+    RaycastHit best;
+    std::vector<RaycastHit>* hits = nullptr;
+    const std::vector<Collider*>* startOverlaps = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return rules.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const btCollisionObject* object = r.m_hitCollisionObject;
+        auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
+        int child, triangle;
+        ShapeIndices(*tag, r.m_localShapeInfo, child, triangle);
+        Collider* collider = ColliderOf(*tag, child, nullptr);
+        if (std::find(startOverlaps->begin(), startOverlaps->end(), collider) !=
+            startOverlaps->end())
+            return m_closestHitFraction;
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.length2() > 0.0f) n.normalize();
+        if (n.dot(ToBt(cast.dir)) > 0.0f) n = -n;  // face the caster
+        float fraction = r.m_hitFraction;
+        RaycastHit h = MakeHit(*tag, collider, ToGlm(r.m_hitPointLocal), ToGlm(n),
+                               fraction * cast.length, triangle);
+        if (all) {
+            KeepPerCollider(*hits, h);
+            return m_closestHitFraction;
+        }
+        if (!found || fraction < m_closestHitFraction) {
+            best = h;
+            found = true;
+            m_closestHitFraction = fraction;
+        }
+        return fraction;
+    }
+};
+
+void Overlap(const btCollisionWorld& world, const QueryRules& rules, const btVector3& center,
+             float radius, std::vector<Collider*>& out) {
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), center));
+    OverlapCollector cb;
+    cb.rules = rules;
+    cb.probe = &probe;
+    cb.out = &out;
+    // contactTest does not change the world; Bullet just lacks a const overload.
+    const_cast<btCollisionWorld&>(world).contactTest(&probe, cb);
+}
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                           RaycastHit& hit, const QueryFilter& filter) const {
+    Cast cast;
+    if (!PrepareCast("Raycast", origin, direction, maxDistance, cast)) return false;
+    if (cast.length <= 0.0f) return false;
+    RayCollector cb;
+    cb.rules = _impl->RulesFor(filter);
+    cb.cast = cast;
+    _impl->world.rayTest(cast.from, cast.to, cb);
+    if (cb.found) hit = cb.best;
+    return cb.found;
+}
+
+int PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                             std::vector<RaycastHit>& hits, const QueryFilter& filter) const {
+    hits.clear();
+    Cast cast;
+    if (!PrepareCast("RaycastAll", origin, direction, maxDistance, cast)) return 0;
+    if (cast.length <= 0.0f) return 0;
+    RayCollector cb;
+    cb.rules = _impl->RulesFor(filter);
+    cb.cast = cast;
+    cb.all = true;
+    cb.hits = &hits;
+    _impl->world.rayTest(cast.from, cast.to, cb);
+    SortByDistance(hits);
+    return int(hits.size());
+}
+
+bool PhysicsWorld::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                              float maxDistance, RaycastHit& hit, const QueryFilter& filter) const {
+    Cast cast;
+    if (!PrepareCast("SphereCast", origin, direction, maxDistance, cast)) return false;
+    if (!(radius > 0.0f)) {
+        Log::Error("PhysicsWorld::SphereCast: radius {} must be > 0", radius);
+        return false;
+    }
+    if (cast.length <= 0.0f) return false;
+    QueryRules rules = _impl->RulesFor(filter);
+    std::vector<Collider*> start;
+    Overlap(_impl->world, rules, cast.from, radius, start);
+    btSphereShape sphere(radius);
+    SweepCollector cb;
+    cb.rules = rules;
+    cb.cast = cast;
+    cb.startOverlaps = &start;
+    btTransform from(btQuaternion::getIdentity(), cast.from);
+    btTransform to(btQuaternion::getIdentity(), cast.to);
+    _impl->world.convexSweepTest(&sphere, from, to, cb);
+    if (cb.found) hit = cb.best;
+    return cb.found;
+}
+
+int PhysicsWorld::SphereCastAll(glm::vec3 origin, float radius, glm::vec3 direction,
+                                float maxDistance, std::vector<RaycastHit>& hits,
+                                const QueryFilter& filter) const {
+    hits.clear();
+    Cast cast;
+    if (!PrepareCast("SphereCastAll", origin, direction, maxDistance, cast)) return 0;
+    if (!(radius > 0.0f)) {
+        Log::Error("PhysicsWorld::SphereCastAll: radius {} must be > 0", radius);
+        return 0;
+    }
+    QueryRules rules = _impl->RulesFor(filter);
+    std::vector<Collider*> start;
+    Overlap(_impl->world, rules, cast.from, radius, start);
+    for (Collider* c : start) {
+        auto* ci = static_cast<ColliderImpl*>(c);
+        ObjectTag tag{ci->body, nullptr};
+        hits.push_back(MakeHit(tag, c, glm::vec3(0.0f), -cast.dir, 0.0f, -1));
+    }
+    if (cast.length > 0.0f) {
+        btSphereShape sphere(radius);
+        SweepCollector cb;
+        cb.rules = rules;
+        cb.cast = cast;
+        cb.all = true;
+        cb.hits = &hits;
+        cb.startOverlaps = &start;
+        btTransform from(btQuaternion::getIdentity(), cast.from);
+        btTransform to(btQuaternion::getIdentity(), cast.to);
+        _impl->world.convexSweepTest(&sphere, from, to, cb);
+    }
+    SortByDistance(hits);
+    return int(hits.size());
+}
+
+int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& colliders,
+                                const QueryFilter& filter) const {
+    colliders.clear();
+    if (!(radius > 0.0f) || !std::isfinite(center.x) || !std::isfinite(center.y) ||
+        !std::isfinite(center.z)) {
+        Log::Error("PhysicsWorld::OverlapSphere: needs a finite center and radius > 0 (got {})",
+                   radius);
+        return 0;
+    }
+    Overlap(_impl->world, _impl->RulesFor(filter), ToBt(center), radius, colliders);
+    return int(colliders.size());
+}
+
+}  // namespace engine
