@@ -1,6 +1,10 @@
 // fletch: the game, its headless runner and its small command-line tools.
 
+#include "app/game_setup.h"
 #include "app/options.h"
+#include "engine/assets/data_dir.h"
+#include "core/settings/settings.h"
+#include "services/analytics/analytics_sink.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/window.h"
@@ -116,6 +120,21 @@ int main(int argc, char** argv) {
         default: break;
     }
 
+    if (!o.dataDir.empty()) {
+        try {
+            engine::DataDir::Set(o.dataDir);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "fletch: %s\n", e.what());
+            return 1;
+        }
+    }
+    std::string dataError;
+    if (!fletch::LoadGameData(dataError)) {
+        std::fprintf(stderr, "fletch: refusing to start: %s\n", dataError.c_str());
+        return 1;
+    }
+    if (!o.analyticsPath.empty()) fletch::AnalyticsSink::SetPath(o.analyticsPath);
+
     OpenPrefs(o);  // on failure the game still runs on an in-memory store
     engine::EngineConfig config;
     config.seed = o.seed;
@@ -123,6 +142,7 @@ int main(int argc, char** argv) {
     config.screenWidth = o.windowWidth;
     config.screenHeight = o.windowHeight;
     engine::Engine engine(config);
+    fletch::SetUpGame(engine);
     const int rc = o.headless ? RunHeadless(engine, o) : RunWindowed(engine, o);
     engine::Prefs::Close();
     return rc;
