@@ -1,5 +1,6 @@
 #include "core/settings/scene_manager.h"
 
+#include "core/settings/service_instance.h"
 #include "core/settings/core_log.h"
 #include "engine/core/engine.h"
 
@@ -7,18 +8,9 @@ namespace fletch {
 
 engine::Ref<SceneManager> SceneManager::_instance;
 
-void SceneManager::Awake() {
-    if (_instance && _instance.Get() != this) {
-        GetEngine().Destroy(&GetSceneObject());
-        return;
-    }
-    _instance = this;
-    GetEngine().DontDestroyOnLoad(&GetSceneObject());
-}
+void SceneManager::Awake() { ClaimServiceInstance(_instance, this); }
 
-void SceneManager::OnDestroy() {
-    if (_instance.Raw() == this) _instance.Reset();
-}
+void SceneManager::OnDestroy() { ReleaseServiceInstance(_instance, this); }
 
 bool SceneManager::IsLoading() const { return GetEngine().IsRoutineRunning(_loadingAsyncScene); }
 

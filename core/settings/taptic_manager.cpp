@@ -1,5 +1,6 @@
 #include "core/settings/taptic_manager.h"
 
+#include "core/settings/service_instance.h"
 #include "core/prefs/prefs_container.h"
 #include "engine/core/engine.h"
 #include "engine/platform/haptics.h"
@@ -8,18 +9,9 @@ namespace fletch {
 
 engine::Ref<TapticManager> TapticManager::_instance;
 
-void TapticManager::Awake() {
-    if (_instance && _instance.Get() != this) {
-        GetEngine().Destroy(&GetSceneObject());
-        return;
-    }
-    _instance = this;
-    GetEngine().DontDestroyOnLoad(&GetSceneObject());
-}
+void TapticManager::Awake() { ClaimServiceInstance(_instance, this); }
 
-void TapticManager::OnDestroy() {
-    if (_instance.Raw() == this) _instance.Reset();
-}
+void TapticManager::OnDestroy() { ReleaseServiceInstance(_instance, this); }
 
 void TapticManager::CallTaptic(TapticType tapticType) {
     if (!PrefsContainer::IsUseHaptic) return;

@@ -1,5 +1,6 @@
 #include "core/update/mono_updator.h"
 
+#include "core/settings/service_instance.h"
 #include "core/update/timer.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -46,14 +47,7 @@ void UpdateList::Invoke() {
     }
 }
 
-void MonoUpdator::Awake() {
-    if (_instance && _instance.Get() != this) {
-        GetEngine().Destroy(&GetSceneObject());
-        return;
-    }
-    _instance = this;
-    GetEngine().DontDestroyOnLoad(&GetSceneObject());
-}
+void MonoUpdator::Awake() { ClaimServiceInstance(_instance, this); }
 
 void MonoUpdator::Update() {
     if (!_onUpdate.Empty()) _onUpdate.Invoke();
@@ -64,9 +58,7 @@ void MonoUpdator::LateUpdate() {
 void MonoUpdator::FixedUpdate() {
     if (!_onFixed.Empty()) _onFixed.Invoke();
 }
-void MonoUpdator::OnDestroy() {
-    if (_instance.Raw() == this) _instance.Reset();
-}
+void MonoUpdator::OnDestroy() { ReleaseServiceInstance(_instance, this); }
 
 void Timer::PlayTimer(float time) {
     Time = time;

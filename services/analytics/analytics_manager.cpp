@@ -1,5 +1,6 @@
 #include "services/analytics/analytics_manager.h"
 
+#include "core/settings/service_instance.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "services/analytics/analytics_sink.h"
@@ -12,18 +13,9 @@ namespace fletch {
 engine::Ref<AnalyticsManager> AnalyticsManager::_instance;
 bool AnalyticsManager::_gameStartCalled = false;
 
-void AnalyticsManager::Awake() {
-    if (_instance && _instance.Get() != this) {
-        GetEngine().Destroy(&GetSceneObject());
-        return;
-    }
-    _instance = this;
-    GetEngine().DontDestroyOnLoad(&GetSceneObject());
-}
+void AnalyticsManager::Awake() { ClaimServiceInstance(_instance, this); }
 
-void AnalyticsManager::OnDestroy() {
-    if (_instance.Raw() == this) _instance.Reset();
-}
+void AnalyticsManager::OnDestroy() { ReleaseServiceInstance(_instance, this); }
 
 void AnalyticsManager::Custom(std::string_view name) {
     if (_isDebugLog) engine::Log::Debug("{}{}", _debugPrefix, name);
