@@ -59,9 +59,7 @@ public:
     ~Subscription() { Reset(); }
     Subscription(const Subscription&) = delete;
     Subscription& operator=(const Subscription&) = delete;
-    Subscription(Subscription&& o) noexcept : _state(std::move(o._state)), _id(o._id) {
-        o._id = 0;
-    }
+    Subscription(Subscription&& o) noexcept : _state(std::move(o._state)), _id(o._id) { o._id = 0; }
     Subscription& operator=(Subscription&& o) noexcept {
         if (this != &o) {
             Reset();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -102,26 +103,29 @@ T GetRandomAndRemove(std::vector<T>& array) {
     return GetAndRemove(array, engine::Random::Range(0, static_cast<int>(array.size())));
 }
 
-// In place, every order equally likely: for n from the length down to 2, swap element
-// n - 1 with one picked in [0, n). Draws from `rng`.
-template <class T>
-std::vector<T>& Shuffle(std::vector<T>& array, engine::RandomGenerator& rng) {
+namespace detail {
+template <class T, class Draw>
+void ShuffleWith(std::vector<T>& array, Draw&& draw) {
     for (size_t n = array.size(); n >= 2; --n) {
-        const int j = rng.Range(0, static_cast<int>(n));
+        const int j = draw(static_cast<int>(n));
         using std::swap;
         swap(array[static_cast<size_t>(j)], array[n - 1]);
     }
+}
+}  // namespace detail
+
+// In place, every order equally likely: for n from the length down to 2, swap element
+// n - 1 with one picked in [0, n). Draws from the engine's generator.
+template <class T>
+std::vector<T>& Shuffle(std::vector<T>& array) {
+    detail::ShuffleWith(array, [](int n) { return engine::Random::Range(0, n); });
     return array;
 }
 
-// The same, on the engine's generator.
+// The same, drawing from `rng`.
 template <class T>
-std::vector<T>& Shuffle(std::vector<T>& array) {
-    for (size_t n = array.size(); n >= 2; --n) {
-        const int j = engine::Random::Range(0, static_cast<int>(n));
-        using std::swap;
-        swap(array[static_cast<size_t>(j)], array[n - 1]);
-    }
+std::vector<T>& Shuffle(std::vector<T>& array, engine::RandomGenerator& rng) {
+    detail::ShuffleWith(array, [&rng](int n) { return rng.Range(0, n); });
     return array;
 }
 

@@ -1,5 +1,6 @@
 #include "core/settings/initializer.h"
 
+#include "core/pools/pools_manager.h"
 #include "core/settings/scene_manager.h"
 #include "core/settings/service_initializer.h"
 #include "core/settings/settings.h"
@@ -39,6 +40,8 @@ void Initializer::Initialize() {
     CreateService<SceneManager>(e, "SceneManager");
     if (init->MonoUpdator) CreateService<MonoUpdator>(e, "MonoUpdator");
     if (init->TapticManager) CreateService<TapticManager>(e, "TapticManager");
+    CreateService<PoolsManager>(e, "PoolsManager")
+        ->Init(Settings::GetSettingsObject<PoolSettingsManager>());
 
     StartRoutine(LoadRoutine());
 }
