@@ -8,6 +8,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/window.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/render_system.h"
 #include "engine/prefs/prefs.h"
 
 #include <chrono>
@@ -49,9 +51,14 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     wc.hidden = !o.screenshotPath.empty();
     auto window = engine::Window::Create(wc);
     if (!window) return 1;
+    auto renderer = engine::Renderer::Create();
+    if (!renderer) return 1;
     engine.SetScreenSize(window->Width(), window->Height());
+    engine::RenderSystem& rs = engine::RenderSystem::Get();
+    rs.SetRenderer(renderer.get(), window->Width(), window->Height());
     auto last = Clock::now();
     int frame = 0;
+    int rc = 0;
     while (window->PumpEvents(engine)) {
         if (!window->HasFocus() && o.frames < 0) {
             // Paused while the window is in the background.
@@ -62,12 +69,17 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
         const auto now = Clock::now();
         const float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        window->ClearColour(0.55f, 0.75f, 0.95f);
-        engine.Step(dt);
+        rs.SetViewport(window->Width(), window->Height());
+        engine.Step(dt);  // draws in its render phase
+        const bool last_frame = o.frames >= 0 && ++frame >= o.frames;
+        if (last_frame && !o.screenshotPath.empty()) {
+            if (!engine::SaveScreenshot(o.screenshotPath, window->Width(), window->Height())) rc = 1;
+        }
         window->SwapBuffers();
-        if (o.frames >= 0 && ++frame >= o.frames) break;
+        if (last_frame) break;
     }
-    return 0;
+    rs.SetRenderer(nullptr, 0, 0);
+    return rc;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/settings/initializer.h"
 
+#include "core/input/input_controller.h"
 #include "core/pools/pools_manager.h"
 #include "core/settings/scene_manager.h"
 #include "core/settings/service_initializer.h"
@@ -38,6 +39,7 @@ void Initializer::Initialize() {
     e.SetMultiTouch(other->IsMultiTouch);
 
     CreateService<SceneManager>(e, "SceneManager");
+    if (init->InputController) CreateService<InputController>(e, "InputController");
     if (init->MonoUpdator) CreateService<MonoUpdator>(e, "MonoUpdator");
     if (init->TapticManager) CreateService<TapticManager>(e, "TapticManager");
     CreateService<PoolsManager>(e, "PoolsManager")

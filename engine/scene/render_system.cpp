@@ -1,0 +1,190 @@
+#include "engine/scene/render_system.h"
+
+#include "engine/render/mesh.h"
+#include "engine/scene/mesh_renderer.h"
+#include "engine/scene/scene_camera.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+template <class T>
+void Erase(std::vector<T*>& v, T* x) {
+    v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+bool Drawable(const MeshRenderer* r) {
+    return r->visible && r->mesh && !r->materials.empty() &&
+           r->GetSceneObject().ActiveInHierarchy();
+}
+
+}  // namespace
+
+// Components -----------------------------------------------------------------------------
+
+Material& MeshRenderer::EditMaterial(size_t i) {
+    if (materials.empty()) materials.emplace_back();
+    if (i >= materials.size()) i = materials.size() - 1;
+    if (isStatic) RenderSystem::Get().RebuildStatic();
+    return materials[i].Edit();
+}
+
+void MeshRenderer::Awake() { RenderSystem::Get().Add(this); }
+void MeshRenderer::OnDestroy() {
+    if (RenderSystem* s = GetEngine().GetSystem<RenderSystem>()) s->Remove(this);
+}
+
+SceneCamera* SceneCamera::Main() {
+    RenderSystem* s = Engine::Current().GetSystem<RenderSystem>();
+    if (!s) return nullptr;
+    SceneCamera* best = nullptr;
+    for (SceneCamera* c : s->Cameras()) {
+        const bool tagged = c->GetSceneObject().CompareTag("MainCamera");
+        if (!best || (tagged && !best->GetSceneObject().CompareTag("MainCamera")) ||
+            (tagged == best->GetSceneObject().CompareTag("MainCamera") && c->depth < best->depth))
+            best = c;
+    }
+    return best;
+}
+
+void SceneCamera::OnEnable() { RenderSystem::Get().Add(this); }
+void SceneCamera::OnDisable() {
+    if (RenderSystem* s = GetEngine().GetSystem<RenderSystem>()) s->Remove(this);
+}
+
+Camera SceneCamera::ToRenderCamera() const {
+    Camera c;
+    const Transform& t = GetTransform();
+    c.position = t.Position();
+    // The renderer's camera looks along its -Z; ours along +Z, with +X on the right of the
+    // screen. Turning half a turn about Y and mirroring X on screen gives exactly that.
+    c.rotation = t.Rotation() * glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
+    c.mirrorX = true;
+    c.verticalFov = fieldOfView;
+    c.nearPlane = nearPlane;
+    c.farPlane = farPlane;
+    c.viewportWidth = Engine::Current().ScreenWidth();
+    c.viewportHeight = Engine::Current().ScreenHeight();
+    return c;
+}
+
+glm::vec3 SceneCamera::WorldToScreenPoint(const glm::vec3& world) const {
+    return ToRenderCamera().WorldToScreen(world);
+}
+glm::vec3 SceneCamera::ScreenToWorldPoint(const glm::vec3& screen) const {
+    return ToRenderCamera().ScreenToWorld(screen);
+}
+Ray SceneCamera::ScreenPointToRay(const glm::vec2& pixel) const {
+    return ToRenderCamera().ScreenPointToRay(pixel);
+}
+
+SceneLight* SceneLight::Main() {
+    RenderSystem* s = Engine::Current().GetSystem<RenderSystem>();
+    return s && !s->Lights().empty() ? s->Lights().front() : nullptr;
+}
+void SceneLight::OnEnable() { RenderSystem::Get().Add(this); }
+void SceneLight::OnDisable() {
+    if (RenderSystem* s = GetEngine().GetSystem<RenderSystem>()) s->Remove(this);
+}
+
+// System -----------------------------------------------------------------------------------
+
+void RenderSystem::Add(MeshRenderer* r) {
+    _renderers.push_back(r);
+    if (r->isStatic) _staticDirty = true;
+}
+void RenderSystem::Remove(MeshRenderer* r) {
+    Erase(_renderers, r);
+    if (r->isStatic) _staticDirty = true;
+}
+void RenderSystem::Add(SceneCamera* c) {
+    if (std::find(_cameras.begin(), _cameras.end(), c) == _cameras.end()) _cameras.push_back(c);
+}
+void RenderSystem::Remove(SceneCamera* c) { Erase(_cameras, c); }
+void RenderSystem::Add(SceneLight* l) {
+    if (std::find(_lights.begin(), _lights.end(), l) == _lights.end()) _lights.push_back(l);
+}
+void RenderSystem::Remove(SceneLight* l) { Erase(_lights, l); }
+
+void RenderSystem::SetRenderer(Renderer* renderer, int width, int height) {
+    _renderer = renderer;
+    SetViewport(width, height);
+}
+void RenderSystem::SetViewport(int width, int height) {
+    _width = width;
+    _height = height;
+}
+
+const FrameStats& RenderSystem::Stats() const { return _renderer ? _renderer->Stats() : _noStats; }
+
+void RenderSystem::AddItems(RenderPass& pass, uint32_t mask, bool includeStatic) {
+    for (MeshRenderer* r : _renderers) {
+        if (!Drawable(r)) continue;
+        if (!(mask & (1u << (r->GetSceneObject().Layer() & 31)))) continue;
+        if (r->isStatic && includeStatic) continue;  // drawn by the batch
+        pass.Add(*r->mesh, std::span<const MaterialRef>(r->materials),
+                 r->GetTransform().LocalToWorldMatrix());
+    }
+}
+
+const Frame& RenderSystem::BuildFrame() {
+    _frame.world.items.clear();
+    _frame.world.batches.clear();
+    _frame.overlays.clear();
+    _frame.settings = _settings;
+    if (SceneLight* light = SceneLight::Main()) {
+        _frame.settings.light.direction = light->GetTransform().Forward();
+        _frame.settings.light.colour = light->colour;
+        _frame.settings.light.intensity = light->intensity;
+    }
+
+    if (_staticDirty) {
+        std::vector<DrawItem> items;
+        _staticMask = 0;
+        for (MeshRenderer* r : _renderers) {
+            if (!r->isStatic || !Drawable(r)) continue;
+            RenderPass tmp;
+            tmp.Add(*r->mesh, std::span<const MaterialRef>(r->materials),
+                    r->GetTransform().LocalToWorldMatrix());
+            items.insert(items.end(), tmp.items.begin(), tmp.items.end());
+            _staticMask |= 1u << (r->GetSceneObject().Layer() & 31);
+        }
+        _static = items.empty() ? nullptr : std::make_unique<StaticBatch>(items);
+        _staticDirty = false;
+    }
+
+    std::vector<SceneCamera*> cams;
+    for (SceneCamera* c : _cameras)
+        if (c->IsActiveAndEnabled()) cams.push_back(c);
+    std::sort(cams.begin(), cams.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
+    SceneCamera* main = SceneCamera::Main();
+    if (!main) return _frame;
+
+    RenderPass& world = _frame.world;
+    world.camera = main->ToRenderCamera();
+    world.fog = main->fog;
+    world.clearDepth = true;
+    const bool batchInWorld = _static && (_staticMask & main->cullingMask) == _staticMask;
+    if (batchInWorld) world.batches.push_back(_static.get());
+    AddItems(world, main->cullingMask, batchInWorld);
+    for (SceneCamera* c : cams) {
+        if (c == main || c->depth < main->depth) continue;
+        RenderPass& pass = _frame.overlays.emplace_back();
+        pass.camera = c->ToRenderCamera();
+        pass.fog = c->fog;
+        pass.clearDepth = true;
+        AddItems(pass, c->cullingMask, false);
+    }
+    return _frame;
+}
+
+void RenderSystem::Render() {
+    if (!_renderer) return;
+    BuildFrame();
+    _renderer->Render(_frame, _width, _height);
+}
+
+}  // namespace engine

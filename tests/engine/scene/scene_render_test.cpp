@@ -1,0 +1,130 @@
+#include "engine/scene/render_system.h"
+
+#include "engine/render/mesh_builders.h"
+#include "engine/scene/mesh_renderer.h"
+#include "engine/scene/scene_camera.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace engine {
+namespace {
+
+constexpr int kHandsLayer = 8;
+
+SceneCamera* MakeCamera(Engine& e) {
+    SceneObject* o = e.CreateObject("Main Camera");
+    o->SetTag("MainCamera");
+    auto* cam = o->AddComponent<SceneCamera>();
+    cam->cullingMask = ~(1u << kHandsLayer);
+    return cam;
+}
+
+MeshRenderer* MakeBox(Engine& e, const glm::vec3& pos, const glm::vec4& colour, bool isStatic,
+                      int layer = 0) {
+    SceneObject* o = e.CreateObject("box");
+    o->SetLayer(layer);
+    o->GetTransform().SetPosition(pos);
+    auto* r = o->AddComponent<MeshRenderer>();
+    static auto mesh = std::make_shared<Mesh>(BuildBox());
+    r->mesh = mesh;
+    auto m = std::make_shared<Material>();
+    m->colour = colour;
+    r->SetMaterial(m);
+    r->isStatic = isStatic;
+    return r;
+}
+
+TEST(SceneCameraTest, SceneRightIsScreenRightAndRaysGoForward) {
+    Engine e;
+    SceneCamera* cam = MakeCamera(e);
+    const glm::vec3 right = cam->WorldToScreenPoint({1, 0, 5});
+    const glm::vec3 up = cam->WorldToScreenPoint({0, 1, 5});
+    EXPECT_GT(right.x, e.ScreenWidth() / 2.0f);
+    EXPECT_LT(up.y, e.ScreenHeight() / 2.0f);
+    EXPECT_NEAR(right.z, 5.0f, 1e-4);
+    const Ray ray = cam->ScreenPointToRay({e.ScreenWidth() / 2.0f, e.ScreenHeight() / 2.0f});
+    EXPECT_NEAR(ray.direction.z, 1.0f, 1e-4);
+    // Round trip through a turned camera.
+    cam->GetTransform().SetEulerAngles({10, 40, 0});
+    const glm::vec3 p(3, -1, 7);
+    const glm::vec3 s = cam->WorldToScreenPoint(p);
+    const glm::vec3 back = cam->ScreenToWorldPoint(s);
+    EXPECT_NEAR(glm::distance(back, p), 0.0f, 1e-3);
+}
+
+TEST(RenderSystemTest, FrameHoldsWorldBatchAndHandsOverlay) {
+    Engine e;
+    MakeCamera(e);
+    SceneObject* handsCamObj = e.CreateObject("Hands Camera");
+    auto* hands = handsCamObj->AddComponent<SceneCamera>();
+    hands->depth = 1;
+    hands->cullingMask = 1u << kHandsLayer;
+    MakeBox(e, {0, 0, 5}, {1, 0, 0, 1}, true);
+    MakeBox(e, {2, 0, 5}, {0, 1, 0, 1}, true);
+    MakeBox(e, {-2, 0, 5}, {0, 0, 1, 1}, false);
+    MeshRenderer* bow = MakeBox(e, {0, -0.5f, 1}, {1, 1, 0, 1}, false, kHandsLayer);
+    const Frame& f = RenderSystem::Get().BuildFrame();
+    EXPECT_EQ(f.world.batches.size(), 1u);
+    EXPECT_EQ(f.world.batches[0]->Parts().size(), 2u);  // two static materials
+    EXPECT_EQ(f.world.items.size(), 1u);                // the moving box
+    ASSERT_EQ(f.overlays.size(), 1u);
+    ASSERT_EQ(f.overlays[0].items.size(), 1u);
+    EXPECT_EQ(f.overlays[0].items[0].material, bow->materials[0].Get());
+    // Hidden and inactive renderers are left out; a destroyed one is gone.
+    bow->visible = false;
+    EXPECT_TRUE(RenderSystem::Get().BuildFrame().overlays[0].items.empty());
+    bow->visible = true;
+    e.Destroy(&bow->GetSceneObject());
+    e.Step(0.01f);
+    EXPECT_TRUE(RenderSystem::Get().BuildFrame().overlays[0].items.empty());
+}
+
+// A red box right of the view centre shows up on the right half of the picture.
+TEST(RenderSystemTest, DrawsSceneRightOnTheRight) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_Window* w = SDL_CreateWindow("t", 0, 0, 90, 160, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext ctx = w ? SDL_GL_CreateContext(w) : nullptr;
+    if (!ctx) {
+        if (w) SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no GL context";
+    }
+    {
+        auto renderer = Renderer::Create();
+        ASSERT_NE(renderer, nullptr);
+        auto target = RenderTarget::Create(90, 160);
+        target->Bind();
+        Engine e;
+        e.SetScreenSize(90, 160);
+        MakeCamera(e);
+        MakeBox(e, {1.5f, 0, 6}, {1, 0, 0, 1}, true);
+        RenderSystem::Get().Settings().sky.mode = Sky::Mode::Solid;
+        RenderSystem::Get().Settings().sky.top = {0, 0, 0};
+        RenderSystem::Get().SetRenderer(renderer.get(), 90, 160);
+        e.Step(0.01f);
+        const auto px = ReadPixels(90, 160);
+        int redLeft = 0, redRight = 0;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 90; ++x) {
+                const uint8_t* p = &px[(y * 90 + x) * 4];
+                if (p[0] > 80 && p[1] < 40 && p[2] < 40) ++(x < 45 ? redLeft : redRight);
+            }
+        EXPECT_GT(redRight, 50);
+        EXPECT_EQ(redLeft, 0);
+        RenderSystem::Get().SetRenderer(nullptr, 0, 0);
+        RenderTarget::BindDefault();
+    }
+    SDL_GL_DeleteContext(ctx);
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+}  // namespace engine
