@@ -3,10 +3,12 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/core/engine.h"
+#include "engine/tween/tween.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,46 @@ void BM_Frame_1000Behaviours(benchmark::State& state) {
         static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_Frame_1000Behaviours)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The figure the engine is held to: 1000 behaviours and 500 running tweens in one frame.
+void BM_Frame_1000Behaviours_500Tweens(benchmark::State& state) {
+    engine::Engine e;
+    engine::SceneObject* root = e.CreateObject("root");
+    std::vector<engine::SceneObject*> objects;
+    for (int i = 0; i < 1000; ++i) {
+        engine::SceneObject* o = e.CreateObject("spinner", &root->GetTransform());
+        o->AddComponent<Spinner>();
+        objects.push_back(o);
+    }
+    float value = 0;
+    for (int i = 0; i < 500; ++i) {
+        engine::Transform& t = objects[i]->GetTransform();
+        switch (i % 3) {
+            case 0:
+                engine::Tweens::Scale(t, 2.0f, 1.0f).SetLoops(-1, engine::LoopType::Yoyo);
+                break;
+            case 1:
+                engine::Tweens::LocalMove(t, {0, 3, 0}, 0.7f).SetLoops(-1, engine::LoopType::Yoyo);
+                break;
+            default:
+                engine::Tweens::Float([&value] { return value; }, [&value](float v) { value = v; },
+                                      1.0f, 0.5f)
+                    .SetLoops(-1, engine::LoopType::Restart)
+                    .SetUpdate(true);
+        }
+    }
+    e.Run(10, 1.0f / 60);
+    const long long before = bench::Allocations();
+    long long frames = 0;
+    for (auto _ : state) {
+        e.Step(1.0f / 60);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
+    benchmark::DoNotOptimize(value);
+}
+BENCHMARK(BM_Frame_1000Behaviours_500Tweens)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
