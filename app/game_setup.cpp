@@ -4,30 +4,40 @@
 #include "core/settings/settings.h"
 #include "engine/assets/data_error.h"
 #include "engine/core/engine.h"
+#include "game/flow/game_data_validator.h"
+#include "game/flow/game_scene.h"
+#include "game/flow/level_catalogue.h"
+#include "game/flow/level_visuals.h"
 #include "services/analytics/analytics_manager.h"
 
 #include <exception>
+#include <memory>
 
 namespace fletch {
+namespace {
+std::shared_ptr<const LevelCatalogue> g_catalogue;
+}  // namespace
 
-bool LoadGameData(std::string& error) {
+std::vector<std::string> LoadGameData() {
+    std::vector<std::string> faults = ValidateGameData(Settings::CoreDir().parent_path());
+    if (!faults.empty()) return faults;
     try {
         Settings::LoadAll();
-        return true;
-    } catch (const engine::DataError& e) {
-        error = e.what();
+        g_catalogue = std::make_shared<LevelCatalogue>(
+            LevelCatalogue::Load(Settings::CoreDir().parent_path() / "levels"));
     } catch (const std::exception& e) {
-        error = e.what();
+        faults.emplace_back(e.what());
     }
-    return false;
+    return faults;
 }
 
 void SetUpGame(engine::Engine& engine) {
     RegisterAnalyticsTemplates(engine);
+    if (g_catalogue) RegisterDressedLevelTemplates(engine, *g_catalogue);
     engine.RegisterScene({"Init", {[](engine::Engine& e) {
                               e.CreateObject("Initializer")->AddComponent<Initializer>();
                           }}});
-    engine.RegisterScene({"Game", {[](engine::Engine& e) { e.CreateObject("GameManager"); }}});
+    engine.RegisterScene({"Game", {[](engine::Engine& e) { BuildGameScene(e, g_catalogue); }}});
     engine.LoadScene("Init");
 }
 

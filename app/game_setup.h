@@ -11,11 +11,12 @@ class Engine;
 
 namespace fletch {
 
-// Loads and checks every settings asset; on a faulty file returns false with the message
-// (FILE: PATH: what is wrong) in `error`.
-bool LoadGameData(std::string& error);
+// Checks every data file (settings assets, level lists, levels) and loads them; returns the
+// faults, one "FILE: PATH: what is wrong" each (none when the data is sound).
+std::vector<std::string> LoadGameData();
 
-// Registers the game with the engine and asks for the Init scene.
+// Registers the game with the engine (templates, the levels, the scenes Init and Game) and
+// asks for the Init scene. Needs LoadGameData to have succeeded.
 void SetUpGame(engine::Engine& engine);
 
 }  // namespace fletch

@@ -2,6 +2,8 @@
 
 #include "app/game_setup.h"
 #include "app/options.h"
+#include "app/prefs_dump.h"
+#include "game/flow/game_manager.h"
 #include "engine/assets/data_dir.h"
 #include "core/settings/settings.h"
 #include "services/analytics/analytics_sink.h"
@@ -39,8 +41,13 @@ int RunHeadless(engine::Engine& engine, const fletch::Options& o) {
     constexpr float kStep = 1.0f / 60.0f;  // seconds per headless frame
     const auto t0 = Clock::now();
     engine.Run(o.frames, kStep);
-    std::printf("fletch: %d frames, %.3f game seconds, %.1f wall ms\n", o.frames,
+    std::printf("fletch: %d frames, %.3f game seconds, %.1f wall ms", o.frames,
                 engine.GetTime().gameTime, MillisecondsSince(t0));
+    if (fletch::GameManager* gm = fletch::GameManager::Instance())
+        std::printf(", scene %s, state %s, level %d", engine.ActiveSceneName().c_str(),
+                    std::string(fletch::GameStateName(gm->GetGameState())).c_str(),
+                    engine::Prefs::GetInt("Level", 0));
+    std::printf("\n");
     return 0;
 }
 
@@ -116,7 +123,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "fletch: the preference store could not be opened\n");
                 return 1;
             }
-            std::printf("%s\n", engine::Prefs::Current().DumpJson().c_str());
+            std::printf("%s\n", fletch::DumpPrefsWithDefaults(engine::Prefs::Current()).c_str());
             return 0;
         case fletch::Command::PrefsReset:
             if (!OpenPrefs(o)) {
@@ -126,9 +133,6 @@ int main(int argc, char** argv) {
             engine::Prefs::DeleteAll();
             std::printf("fletch: preferences cleared\n");
             return 0;
-        case fletch::Command::Validate:
-            std::fprintf(stderr, "fletch: validate is not built yet\n");
-            return 1;
         default: break;
     }
 
@@ -140,9 +144,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::string dataError;
-    if (!fletch::LoadGameData(dataError)) {
-        std::fprintf(stderr, "fletch: refusing to start: %s\n", dataError.c_str());
+    const std::vector<std::string> faults = fletch::LoadGameData();
+    if (o.command == fletch::Command::Validate) {
+        for (const std::string& f : faults) std::printf("%s\n", f.c_str());
+        std::printf("fletch validate: %zu fault%s\n", faults.size(), faults.size() == 1 ? "" : "s");
+        return faults.empty() ? 0 : 1;
+    }
+    if (!faults.empty()) {
+        for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
+        std::fprintf(stderr, "fletch: refusing to start: %zu fault%s in the data files\n",
+                     faults.size(), faults.size() == 1 ? "" : "s");
         return 1;
     }
     if (!o.analyticsPath.empty()) fletch::AnalyticsSink::SetPath(o.analyticsPath);

@@ -33,3 +33,30 @@ void WriteString(std::string_view key, std::string_view value) {
 }  // namespace prefs_detail
 
 }  // namespace fletch
+
+namespace fletch {
+
+const std::vector<PrefsCatalogueEntry>& PrefsCatalogue() {
+    using T = PrefsCatalogueEntry::Type;
+    static const std::vector<PrefsCatalogueEntry> kEntries = {
+        {"Level", T::Int, 0, ""},
+        {"XP", T::Int, 0, ""},
+        {"SelectedBowIndex", T::Int, 0, ""},
+        {"IsUseHaptic", T::Int, 1, ""},
+        {"SelectedHandIndex", T::Int, 0, ""},
+        {"SuperShootCount", T::Int, 0, ""},
+        {"DailyRewardIndex", T::Int, 0, ""},
+        {"LastDateClaimDailyReward", T::String, 0, ""},
+        {"LootKey", T::Int, 0, ""},
+        {"RandomIndexGiftType", T::Int, 0, ""},
+        {"RateUsDateShow", T::String, 0, ""},
+        {"IsTutorialLootKey", T::Int, 0, ""},
+        {"SkipRewardTickets", T::Int, 0, ""},
+        {"MasterVolume", T::Float, 1, ""},
+        {"MusicVolume", T::Float, 1, ""},
+        {"SoundVolume", T::Float, 1, ""},
+    };
+    return kEntries;
+}
+
+}  // namespace fletch

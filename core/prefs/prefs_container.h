@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fletch {
 
@@ -99,5 +100,20 @@ struct PrefsContainer {
     static constexpr BoolPref IsTutorialLootKey{PrefsKey::IsTutorialLootKey, false};
     static constexpr IntPref SkipRewardTickets{PrefsKey::SkipRewardTickets, 0};
 };
+
+}  // namespace fletch
+
+namespace fletch {
+
+// One key of the game's catalogue with its type in the store and its default.
+struct PrefsCatalogueEntry {
+    std::string_view key;
+    enum class Type { Int, Float, String } type;
+    double number;          // default of an int or float key (a bool is stored as 1 or 0)
+    std::string_view text;  // default of a string key
+};
+
+// The main keys and the run-time keys with fixed names (the volumes), in catalogue order.
+const std::vector<PrefsCatalogueEntry>& PrefsCatalogue();
 
 }  // namespace fletch

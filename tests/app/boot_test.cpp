@@ -32,8 +32,8 @@ protected:
 
 TEST_F(BootTest, ShippedDataBootsThroughInitIntoGame) {
     Settings::SetDataDir(fs::path(FLETCH_SOURCE_DIR) / "data");
-    std::string error;
-    ASSERT_TRUE(LoadGameData(error)) << error;
+    const auto faults = LoadGameData();
+    ASSERT_TRUE(faults.empty()) << faults.front();
     engine::Engine e;
     SetUpGame(e);
     for (int i = 0; i < 10 && e.ActiveSceneName() != "Game"; ++i) e.Step(1.0f / 60);
@@ -48,15 +48,15 @@ TEST_F(BootTest, FaultyDataFileIsNamedWithItsField) {
     const fs::path dir = fs::temp_directory_path() / "fletch-boot-test";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::copy(fs::path(FLETCH_SOURCE_DIR) / "data" / "Core", dir / "Core",
-             fs::copy_options::recursive);
+    fs::copy(fs::path(FLETCH_SOURCE_DIR) / "data", dir, fs::copy_options::recursive);
     std::ofstream(dir / "Core" / "SceneSettingsManager.json")
         << R"({"class": "SceneSettingsManager", "LoadSceneAfterInitialize": "Gmae"})";
     Settings::SetDataDir(dir);
-    std::string error;
-    EXPECT_FALSE(LoadGameData(error));
-    EXPECT_NE(error.find("SceneSettingsManager.json: LoadSceneAfterInitialize"), std::string::npos)
-        << error;
+    const auto faults = LoadGameData();
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("SceneSettingsManager.json: LoadSceneAfterInitialize"),
+              std::string::npos)
+        << faults[0];
     fs::remove_all(dir);
 }
 

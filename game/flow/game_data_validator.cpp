@@ -1,0 +1,271 @@
+#include "game/flow/game_data_validator.h"
+
+#include "core/settings/settings.h"
+#include "engine/assets/data_error.h"
+#include "engine/assets/files.h"
+#include "engine/assets/json_reader.h"
+#include "game/flow/level_catalogue.h"
+#include "game/flow/level_manager_settings.h"
+#include "game/flow/level_theme.h"
+#include "game/flow/material_palette.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace fletch {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Faults {
+public:
+    void Add(std::string line) {
+        if (std::find(_lines.begin(), _lines.end(), line) == _lines.end()) {
+            _lines.push_back(std::move(line));
+        }
+    }
+    void Add(const std::string& file, const std::string& path, const std::string& problem) {
+        Add(std::string(engine::DataError(file, path, problem).what()));
+    }
+    std::vector<std::string> Take() { return std::move(_lines); }
+
+private:
+    std::vector<std::string> _lines;
+};
+
+template <class T>
+struct Loaded {
+    std::string file;
+    std::string name;  // file name without .json
+    std::shared_ptr<T> asset;
+};
+
+// The game's own settings files, each read on its own so that one faulty file does not
+// hide the faults of the others.
+struct GameSettings {
+    std::vector<Loaded<LevelManagerSettings>> managers;
+    std::vector<Loaded<LevelThemeData>> themes;
+    std::vector<Loaded<LevelThemesSettings>> themeLists;
+    std::vector<Loaded<MaterialPalette>> palettes;
+    std::set<std::string> classesSeen;  // also of files that failed to load
+};
+
+template <class T>
+bool TryLoad(const engine::JsonFile& file, const engine::JsonReader& root,
+             const std::string& className, const fs::path& path, std::vector<Loaded<T>>& out) {
+    if (className != T::ClassName) return false;
+    auto asset = std::make_shared<T>();
+    asset->Load(root);
+    file.RejectUnknownFields();
+    out.push_back({path.string(), path.stem().string(), std::move(asset)});
+    return true;
+}
+
+GameSettings LoadGameSettings(const fs::path& coreDir, Faults& faults) {
+    GameSettings game;
+    std::vector<fs::path> files;
+    try {
+        files = engine::ListFiles(coreDir, ".json");
+    } catch (const engine::DataError& e) {
+        faults.Add(e.what());
+        return game;
+    }
+    for (const fs::path& path : files) {
+        try {
+            const engine::JsonFile file = engine::JsonFile::Load(path);
+            const engine::JsonReader root = file.Root();
+            const std::string className = root.String("class");
+            game.classesSeen.insert(className);
+            TryLoad(file, root, className, path, game.managers) ||
+                TryLoad(file, root, className, path, game.themes) ||
+                TryLoad(file, root, className, path, game.themeLists) ||
+                TryLoad(file, root, className, path, game.palettes);
+        } catch (const engine::DataError& e) {
+            faults.Add(e.what());
+        }
+    }
+    return game;
+}
+
+void CheckCoreFolder(const fs::path& dataDir, Faults& faults) {
+    Settings::Register<LevelManagerSettings>();
+    Settings::Register<LevelThemeData>();
+    Settings::Register<LevelThemesSettings>();
+    Settings::Register<MaterialPalette>();
+    Settings::SetDataDir(dataDir);
+    try {
+        Settings::LoadAll();
+    } catch (const engine::DataError& e) {
+        faults.Add(e.what());
+    } catch (const std::exception& e) {
+        faults.Add((dataDir / "Core").string() + ": " + e.what());
+    }
+}
+
+struct LevelFiles {
+    LevelCatalogue catalogue;
+    std::set<std::string> names;  // every level file, loadable or not
+};
+
+LevelFiles LoadLevels(const fs::path& levelsDir, Faults& faults) {
+    LevelFiles levels;
+    std::vector<fs::path> files;
+    try {
+        files = engine::ListFiles(levelsDir, ".json");
+    } catch (const engine::DataError& e) {
+        faults.Add(e.what());
+        return levels;
+    }
+    std::map<std::string, std::string> fileOfGuid;
+    for (const fs::path& path : files) {
+        levels.names.insert(LevelCatalogue::TemplateName(path));
+        try {
+            std::vector<std::string> ruleFaults;
+            LevelData level = LoadLevelFile(path, &ruleFaults);
+            for (std::string& fault : ruleFaults) faults.Add(std::move(fault));
+            const auto [it, added] = fileOfGuid.emplace(level.guid, level.file);
+            if (!added) {
+                faults.Add(level.file, "guid",
+                           fmt::format("\"{}\" is also the guid of {}", level.guid, it->second));
+            }
+            levels.catalogue.Add(std::move(level));
+        } catch (const engine::DataError& e) {
+            faults.Add(e.what());
+        }
+    }
+    if (files.empty()) faults.Add(levelsDir.string(), "", "holds no level files");
+    return levels;
+}
+
+void CheckName(const std::string& file, const std::string& path, const std::string& name,
+               const LevelFiles& levels, Faults& faults) {
+    if (!levels.names.contains(name)) {
+        faults.Add(file, path, fmt::format("no level file named \"{}.json\" in levels/", name));
+    }
+}
+
+// The levels the lists can play, by name.
+std::set<std::string> CheckLevelLists(const Loaded<LevelManagerSettings>& settings,
+                                      const LevelFiles& levels, Faults& faults) {
+    const LevelManagerSettings& s = *settings.asset;
+    std::set<std::string> played;
+    auto check = [&](const std::string& path, const std::string& name) {
+        CheckName(settings.file, path, name, levels, faults);
+        played.insert(name);
+    };
+    if (!s.DebugLevel.empty()) check("DebugLevel", s.DebugLevel);
+    for (size_t i = 0; i < s.StartLevels.size(); ++i)
+        check(fmt::format("StartLevels[{}]", i), s.StartLevels[i]);
+    for (size_t i = 0; i < s.LoopLevels.size(); ++i)
+        check(fmt::format("LoopLevels[{}]", i), s.LoopLevels[i]);
+    for (size_t g = 0; g < s.LevelGroupsDatas.size(); ++g) {
+        const LevelGroupsData& group = s.LevelGroupsDatas[g];
+        for (size_t i = 0; i < group.Levels.size(); ++i) {
+            CheckName(settings.file, fmt::format("LevelGroupsDatas[{}].Levels[{}]", g, i),
+                      group.Levels[i].Name, levels, faults);
+        }
+    }
+    return played;
+}
+
+void CheckThemes(const GameSettings& game, const fs::path& coreDir,
+                 const std::set<std::string>& played, const LevelFiles& levels, Faults& faults) {
+    if (game.themeLists.empty()) {
+        if (!game.classesSeen.contains(LevelThemesSettings::ClassName))
+            faults.Add(coreDir.string(), "", "no LevelThemesSettings asset: levels get no theme");
+        return;
+    }
+    const Loaded<LevelThemesSettings>& lists = game.themeLists.front();
+    LevelThemesManager manager;
+    for (const auto& [type, names] : lists.asset->LevelDatas) {
+        LevelThemesManager::ThemeList list;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const auto found = std::find_if(game.themes.begin(), game.themes.end(),
+                                            [&](const auto& t) { return t.name == names[i]; });
+            if (found == game.themes.end()) {
+                faults.Add(lists.file,
+                           fmt::format("LevelDatas.{}[{}]", EnumExtensions::Name(type), i),
+                           fmt::format("no LevelThemeData asset named \"{}\"", names[i]));
+                continue;
+            }
+            list.push_back(found->asset);
+        }
+        manager.SetThemes(type, std::move(list));
+    }
+    for (const std::string& name : played) {
+        const LevelData* level = levels.catalogue.Find(name);
+        if (!level) continue;
+        if (!manager.HasEntry(level->kind)) {
+            faults.Add(lists.file, "LevelDatas",
+                       fmt::format("has no themes for levels of kind {} (level {})",
+                                   EnumExtensions::Name(level->kind), level->name));
+        } else if (!manager.GetTheme(level->kind, level->theme)) {
+            faults.Add(level->file, "theme",
+                       fmt::format("no LevelThemeData for {} levels in {} fits theme {}",
+                                   EnumExtensions::Name(level->kind), lists.file,
+                                   EnumExtensions::Name(level->theme)));
+        }
+    }
+}
+
+void CheckMaterials(const GameSettings& game, const fs::path& coreDir, const LevelFiles& levels,
+                    Faults& faults) {
+    const MaterialPalette* palette =
+        game.palettes.empty() ? nullptr : game.palettes.front().asset.get();
+    // A palette that failed to load has been reported; its names cannot be checked.
+    if (!palette && game.classesSeen.contains(MaterialPalette::ClassName)) return;
+    auto check = [&](const LevelData& level, const std::string& path, const std::string& name) {
+        if (!palette) {
+            faults.Add(level.file, path,
+                       fmt::format("material \"{}\": {} holds no MaterialPalette", name,
+                                   coreDir.string()));
+        } else if (!palette->Find(name)) {
+            faults.Add(level.file, path,
+                       fmt::format("no material named \"{}\" in the palette {}", name,
+                                   game.palettes.front().file));
+        }
+    };
+    for (const auto& level : levels.catalogue.Levels()) {
+        for (size_t i = 0; i < level->scenery.size(); ++i) {
+            check(*level, fmt::format("scenery[{}].material", i), level->scenery[i].material);
+        }
+        if (!level->escape) continue;
+        const auto& stations = level->escape->stations;
+        for (size_t s = 0; s < stations.size(); ++s) {
+            for (size_t e = 0; e < stations[s].enemies.size(); ++e) {
+                const std::string& material = stations[s].enemies[e].looks.Material;
+                if (material.empty()) continue;
+                check(*level, fmt::format("escape.stations[{}].enemies[{}].looks.material", s, e),
+                      material);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> ValidateGameData(const fs::path& dataDir) {
+    Faults faults;
+    const fs::path coreDir = dataDir / "Core";
+    CheckCoreFolder(dataDir, faults);
+    const GameSettings game = LoadGameSettings(coreDir, faults);
+    const LevelFiles levels = LoadLevels(dataDir / "levels", faults);
+
+    std::set<std::string> played;
+    if (game.managers.empty()) {
+        if (!game.classesSeen.contains(LevelManagerSettings::ClassName))
+            faults.Add(coreDir.string(), "",
+                       "no LevelManagerSettings asset: there are no level lists");
+    } else {
+        played = CheckLevelLists(game.managers.front(), levels, faults);
+    }
+    CheckThemes(game, coreDir, played, levels, faults);
+    CheckMaterials(game, coreDir, levels, faults);
+    return faults.Take();
+}
+
+}  // namespace fletch

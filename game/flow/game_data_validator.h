@@ -1,0 +1,26 @@
+#pragma once
+// Checks every authored data file before play (`fletch validate`, and game start).
+//
+// What is checked:
+//   data/Core   every settings file as the settings loader reads them all at start-up
+//               (its first fault), and each of the game's own settings files on its own:
+//               LevelManagerSettings, LevelThemeData, LevelThemesSettings, MaterialPalette.
+//   data/levels every level file: schema and unknown fields, the rules of a level (at least
+//               two stations, the last one without enemies, an authored enemyCount equal
+//               to the stations' enemies, ...); GUIDs unique across the levels.
+//   across      the level lists and groups name existing levels; each group's
+//               FillsByIndex has one entry more than its levels; every listed level's kind
+//               has themes and one fits its theme; every material a level names is in the
+//               palette.
+// Each fault is one line "FILE: PATH: what is wrong". Points the settings loader at
+// `dataDir` (Settings::SetDataDir) as a side effect.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fletch {
+
+std::vector<std::string> ValidateGameData(const std::filesystem::path& dataDir);
+
+}  // namespace fletch

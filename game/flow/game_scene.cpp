@@ -1,0 +1,88 @@
+#include "game/flow/game_scene.h"
+
+#include "engine/core/engine.h"
+#include "engine/scene/render_system.h"
+#include "engine/scene/scene_camera.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/level_catalogue.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/targets_manager.h"
+#include "game/flow/tutorial_controller.h"
+#include "game/player/main_character.h"
+#include "game/player/super_shoot.h"
+#include "game/progression/progression.h"
+#include "ui/pages/fade_screen.h"
+#include "ui/pages/gameplay_page.h"
+#include "ui/pages/pages.h"
+#include "ui/pages/tap_to_start.h"
+
+namespace fletch {
+namespace {
+
+template <class T>
+T* Make(engine::Engine& e, const char* name, engine::Transform* parent = nullptr) {
+    return e.CreateObject(name, parent)->AddComponent<T>();
+}
+
+}  // namespace
+
+void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> catalogue) {
+    engine::BuildScope scope(e);
+    GameSceneParts p;
+
+    engine::SceneObject* light = e.CreateObject("Directional Light");
+    light->AddComponent<engine::SceneLight>();
+    light->GetTransform().SetEulerAngles({50, -30, 0});
+
+    p.mainCharacter = Make<MainCharacter>(e, "MainCharacter");
+    engine::SceneObject* camObj = e.CreateObject("Main Camera", &p.mainCharacter->GetTransform());
+    camObj->SetTag("MainCamera");
+    camObj->GetTransform().SetLocalPosition({0, p.mainCharacter->_eyeHeight, 0});
+    auto* camera = camObj->AddComponent<engine::SceneCamera>();
+    camera->fieldOfView = 60.0f;
+
+    engine::Transform& controllers = e.CreateObject("Controllers")->GetTransform();
+    p.tutorialController = Make<TutorialController>(e, "TutorialController", &controllers);
+    p.targetsManager = Make<TargetsManager>(e, "TargetsManager", &controllers);
+    p.xpDropper = Make<Dropper>(e, "Dropper", &controllers);
+    p.giftController = Make<GiftController>(e, "GiftController", &controllers);
+    p.rankController = Make<RankController>(e, "RankController", &controllers);
+    p.dailyRewardManager = Make<DailyRewardManager>(e, "DailyRewardManager", &controllers);
+    p.lootKeysManager = Make<LootKeysManager>(e, "LootKeysManager", &controllers);
+
+    p.levelManager = Make<LevelManager>(e, "LevelManager");
+    LevelSceneLinks links;
+    links.mainCharacter = &p.mainCharacter->GetTransform();
+    links.renderSettings = &engine::RenderSystem::Get().Settings();
+    TargetsManager* targets = p.targetsManager;
+    links.disableAllTargets = [targets] { targets->DisableAllTargets(); };
+    links.enableLootKeyTarget = [targets](engine::Transform& t, const glm::vec3& offset) {
+        targets->EnableTarget(&t, TargetType::LootKey, offset);
+    };
+    p.levelManager->SetSceneLinks(std::move(links));
+    p.levelManager->SetCatalogue(std::move(catalogue));
+
+    engine::Transform& ui = e.CreateObject("UI")->GetTransform();
+    p.tapToStartPage = Make<TapToStart>(e, "TapToStart", &ui);
+    p.gameplayPage = Make<GameplayPage>(e, "GameplayPage", &ui);
+    p.superShootButton = Make<SuperShoot>(e, "SuperShootButton", &ui);
+    p.bonusLevelTimer = Make<UiTimer>(e, "BonusLevelTimer", &ui);
+    p.winPage = Make<WinPage>(e, "WinPage", &ui);
+    p.claimGiftPage = Make<ClaimGiftPage>(e, "ClaimGiftPage", &ui);
+    p.losePage = Make<LosePage>(e, "LosePage", &ui);
+    p.chestsPage = Make<ChestsPage>(e, "ChestsPage", &ui);
+    p.rateUs = Make<RateUs>(e, "RateUs", &ui);
+    p.dailyRewardPage = Make<DailyRewardPage>(e, "DailyRewardPage", &ui);
+    p.lootKeys = Make<LootKeys>(e, "LootKeys", &ui);
+    p.luckyWheelPage = Make<LuckyWheelPage>(e, "LuckyWheelPage", &ui);
+    p.useRewardTicketsPopup = Make<UseRewardTicketsPopup>(e, "UseRewardTicketsPopup", &ui);
+    p.fadeScreen = Make<FadeScreen>(e, "FadeScreen", &ui);
+    p.bloodScreen = Make<BloodScreen>(e, "BloodScreen", &ui);
+    p.rateUs->GetSceneObject().SetActive(false);
+    p.useRewardTicketsPopup->GetSceneObject().SetActive(false);
+
+    p.mainCharacter->SetParts(camera, p.superShootButton);
+    Make<GameManager>(e, "GameManager")->SetParts(p);
+}
+
+}  // namespace fletch

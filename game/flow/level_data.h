@@ -1,0 +1,120 @@
+#pragma once
+// A level as authored in data/levels/NAME.json (the format is described in
+// data/levels/README.md). Loading checks the schema and the rules a level must keep by
+// itself; rules across files (unique GUIDs, material names, level lists) are checked by
+// ValidateGameData.
+
+#include "game/enemies/enemy.h"
+#include "game/flow/level_types.h"
+#include "game/flow/scenery_piece.h"
+
+#include <glm/vec3.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class JsonFile;
+}
+
+namespace fletch {
+
+// The newest level format this build reads.
+inline constexpr int kLevelFormatVersion = 1;
+
+struct PoseData {
+    glm::vec3 position{0.0f};  // metres, level space
+    float yaw = 0.0f;          // degrees about +Y; 0 looks along +Z
+};
+
+struct EnemyPatrolData {
+    std::vector<glm::vec3> points;  // metres, level space; at least one
+    ModifierLoopType loop = ModifierLoopType::Incremental;
+    float delayStay = 1.0f;  // seconds at each point, >= 0
+};
+
+struct EnemyData {
+    EnemyType kind = EnemyType::Simple;
+    PoseData pose;
+    int rank = 0;  // >= 0
+    std::optional<EnemyPatrolData> patrol;
+    std::optional<EnemyRotatorSettings> rotator;
+    EnemyLooks looks;
+};
+
+struct SurveillanceCameraData {
+    PoseData pose;
+};
+
+struct KeyCageData {
+    PoseData pose;  // the key bursts out of the cage's back (-Z)
+};
+
+struct AlarmButtonData {
+    PoseData pose;
+    glm::vec3 approach{0.0f};  // where alerted enemies run to, level space
+};
+
+struct StationData {
+    std::string name;  // object name; "Preset_<index>" when not authored
+    PoseData pose;     // the station's own frame: its right decides the look point's shift
+    MovementTrafficType travel = MovementTrafficType::Walk;
+    std::vector<glm::vec3> path;  // way from the previous station, level space
+    bool hasAdditionalPath = true;
+    std::optional<glm::vec3> ground;
+    std::optional<glm::vec3> upperPlatform;
+    std::optional<glm::vec3> lookPoint;
+    std::optional<AlarmButtonData> alarmButton;
+    std::vector<EnemyData> enemies;
+    std::vector<SurveillanceCameraData> cameras;
+    std::vector<KeyCageData> keyCages;
+};
+
+struct EscapeLevelData {
+    std::vector<StationData> stations;
+    std::optional<int> authoredEnemyCount;  // "enemyCount", checked against the stations
+    // Every enemy of every station: the number of kills that wins the level.
+    int EnemyCount() const;
+};
+
+struct SceneryPieceData {
+    std::string name;  // object name; "<Shape>_<index>" when not authored
+    SceneryShape shape = SceneryShape::Box;
+    glm::vec3 position{0.0f};  // metres, level space
+    glm::vec3 size{1.0f};      // metres, see scenery_piece.h
+    glm::vec3 rotation{0.0f};  // Euler degrees (pitch x, yaw y, roll z)
+    std::string material;
+    bool isStatic = true;
+    // Shown only in levels whose theme fits; none: always shown.
+    std::optional<LevelThemeType> theme;
+};
+
+struct LevelData {
+    std::string name;  // the file name without ".json": the level's template name
+    std::string file;  // the file as it was given to the loader (for messages)
+    int format = kLevelFormatVersion;
+    std::string guid;
+    LevelType kind = LevelType::Escape;
+    LevelThemeType theme = LevelThemeType::Day;
+    std::string groupIcon;  // sprite of the level on the progression strip; may be empty
+    PoseData start;
+    std::optional<EscapeLevelData> escape;  // present exactly when kind is Escape
+    std::vector<SceneryPieceData> scenery;
+};
+
+// Names of the accessories an enemy's looks may list.
+const std::vector<std::string>& EnemyAccessoryNames();
+
+// Reads a level file; engine::DataError ("FILE: PATH: what is wrong") on the first fault.
+// With `ruleFaults`, faults against the rules of a level (as opposed to the schema: a
+// missing or mistyped field, an unknown field, a broken file) are appended there instead,
+// all of them, and the level is returned as read.
+LevelData LoadLevelFile(const std::filesystem::path& file,
+                        std::vector<std::string>* ruleFaults = nullptr);
+// The same for a parsed document; `name` is the level's template name.
+LevelData ParseLevel(const engine::JsonFile& file, std::string name,
+                     std::vector<std::string>* ruleFaults = nullptr);
+
+}  // namespace fletch

@@ -1,0 +1,71 @@
+#pragma once
+// The first-person character. This version carries what the flow of play needs: the kill
+// counters of the level and the station, the experience of the level, the walk along a
+// station's path and the state changes at the last kill and on arrival. The hands, the
+// weapons, the zoom and the ladder, fan and zipline rides come with the player's own code.
+
+#include "core/helpers/action.h"
+#include "engine/core/object.h"
+
+#include <glm/vec3.hpp>
+
+#include <vector>
+
+namespace engine {
+class SceneCamera;
+}
+
+namespace fletch {
+
+class Enemy;
+class Level;
+class SuperShoot;
+
+class MainCharacter : public engine::Behaviour {
+public:
+    float _moveSpeed = 6.0f;         // metres per game second along a station's path
+    float _eyeHeight = 1.6f;         // metres above the character's feet
+    float _lastKillDelay = 0.5f;     // game seconds from a station's last kill to the move
+
+    void Init();
+    // Back to the start of the current level: at its start point, counters at zero, and
+    // listening to the deaths of the level's enemies.
+    void ResetCharacter();
+    // Walks the path to the next station; arrival enters Gameplay or Win.
+    void MoveToNextPreset(const std::vector<glm::vec3>& path, bool hasAdditionalPath);
+    void ReviveEscape(int killedEnemiesOnLevel, int xp, float superShootPercent);
+    void ReviveChase(int killedEnemiesOnLevel, int xp, float superShootPercent);
+    void CollectXp(int count);
+    void ResetAim() {}  // the aim belongs to the weapon, which comes with the player's code
+
+    int KilledEnemiesOnLevel() const { return _killedEnemiesOnLevel; }
+    int KilledEnemiesOnPresset() const { return _killedEnemiesOnPresset; }
+    int XpForLevel() const { return _xpForLevel; }
+    bool IsMovement() const { return _isMovement; }
+    engine::SceneCamera* Camera() const { return _camera; }
+    SuperShoot* GetSuperShoot() const { return _superShoot; }
+    void SetParts(engine::SceneCamera* camera, SuperShoot* superShoot) {
+        _camera = camera;
+        _superShoot = superShoot;
+    }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void OnEnemyKilled(bool byPlayer, Enemy* enemy);
+    void LookAtStation();
+    engine::Routine WalkPath(std::vector<glm::vec3> path);
+    engine::Routine AfterLastKill();
+
+    int _killedEnemiesOnLevel = 0;
+    int _killedEnemiesOnPresset = 0;
+    int _xpForLevel = 0;
+    bool _isMovement = false;
+    engine::SceneCamera* _camera = nullptr;
+    SuperShoot* _superShoot = nullptr;
+    std::vector<engine::Ref<Enemy>> _watched;
+    engine::RoutineHandle _move;
+};
+
+}  // namespace fletch

@@ -1,0 +1,258 @@
+#include "game/flow/game_data_validator.h"
+
+#include "core/settings/settings.h"
+#include "engine/assets/data_error.h"
+#include "game/flow/level_catalogue.h"
+#include "tests/engine/assets/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+namespace fletch {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+// A small, valid data folder; each case breaks one rule in one file.
+const char* kManager = R"({
+  "class": "LevelManagerSettings",
+  "StartLevels": ["one"],
+  "LoopLevels": ["two", "one"],
+  "LevelGroupsDatas": [{"Levels": ["one", "two"], "FillsByIndex": [0, 0.5, 1]}]
+})";
+const char* kDay = R"({"class": "LevelThemeData", "Theme": "Day"})";
+const char* kNight = R"({"class": "LevelThemeData", "Theme": "Night"})";
+const char* kThemes = R"({"class": "LevelThemesSettings",
+  "LevelDatas": {"Escape": ["Day", "Night"]}})";
+const char* kPalette = R"({"class": "MaterialPalette",
+  "Materials": [{"Name": "Stone", "Colour": [0.5, 0.5, 0.5]}, {"Name": "Red", "Colour": [1, 0, 0]}]})";
+const char* kOther = R"({"class": "OtherSettings", "TargetFrameRate": 60})";
+
+const char* kLevelOne = R"({
+  "guid": "guid-one",
+  "kind": "Escape",
+  "theme": "Day",
+  "start": {"position": [0, 2, 0]},
+  "escape": {
+    "enemyCount": 1,
+    "stations": [
+      {"ground": [0, 0, 10], "upperPlatform": [-1, 2, 0],
+       "alarmButton": {"position": [3, 0, 12]},
+       "enemies": [{"kind": "Simple", "position": [0, 0, 11], "looks": {"material": "Red"}}]},
+      {"travel": "Walk", "path": [[0, 0, 5], [0, 0, 14]], "lookPoint": [0, 1.6, 20]}
+    ]
+  },
+  "scenery": [{"shape": "Box", "position": [0, 0, 0], "size": [2, 2, 2], "material": "Stone"}]
+})";
+const char* kLevelTwo = R"({
+  "guid": "guid-two",
+  "kind": "Escape",
+  "theme": "Night",
+  "start": {"position": [0, 0, 0]},
+  "escape": {
+    "stations": [
+      {"lookPoint": [0, 1, 8], "alarmButton": {"position": [2, 0, 8]},
+       "enemies": [{"kind": "Armored", "position": [0, 0, 8], "rank": 1}]},
+      {"travel": "Zipline", "hasAdditionalPath": false, "path": [[0, 3, 2], [0, 1, 12]],
+       "lookPoint": [0, 1, 20], "alarmButton": {"position": [2, 0, 18]},
+       "enemies": [{"kind": "Simple", "position": [0, 0, 18],
+                    "patrol": {"points": [[0, 0, 18], [2, 0, 18]], "loop": "Yoyo"}}]},
+      {"travel": "Walk", "path": [[0, 0, 22]], "lookPoint": [0, 1, 30]}
+    ]
+  }
+})";
+
+class ValidatorTest : public ::testing::Test {
+protected:
+    ValidatorTest() {
+        Write("Core/LevelManagerSettings.json", kManager);
+        Write("Core/Day.json", kDay);
+        Write("Core/Night.json", kNight);
+        Write("Core/LevelThemesSettings.json", kThemes);
+        Write("Core/MaterialPalette.json", kPalette);
+        Write("Core/OtherSettings.json", kOther);
+        Write("levels/one.json", kLevelOne);
+        Write("levels/two.json", kLevelTwo);
+    }
+    ~ValidatorTest() override { Settings::Reset(); }
+
+    void Write(const std::string& file, const std::string& text) { _dir.Write(file, text); }
+    // Replaces text in a fixture file; the text must be there.
+    void Replace(const std::string& file, const std::string& from, const std::string& to) {
+        std::string text = file == "levels/one.json"   ? kLevelOne
+                           : file == "levels/two.json" ? kLevelTwo
+                                                       : kManager;
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        Write(file, text);
+    }
+    std::string PathOf(const std::string& file) const { return (_dir.Path() / file).string(); }
+
+    engine::testing::TempDir _dir;
+};
+
+TEST_F(ValidatorTest, CleanDataHasNoFaults) {
+    EXPECT_THAT(ValidateGameData(_dir.Path()), ::testing::IsEmpty());
+}
+
+struct BrokenCase {
+    const char* name;
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* expected;  // "PATH: problem" after the file name
+};
+
+class BrokenRuleTest : public ValidatorTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenRuleTest, FaultNamesTheFileAndTheField) {
+    const BrokenCase& c = GetParam();
+    Replace(c.file, c.from, c.to);
+    const std::vector<std::string> faults = ValidateGameData(_dir.Path());
+    ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+    EXPECT_THAT(faults[0], HasSubstr(PathOf(c.file) + ": " + c.expected));
+}
+
+const BrokenCase kBrokenCases[] = {
+    {"UnknownField", "levels/one.json", R"("enemies": [{"kind": "Simple")",
+     R"("enemys": [{"kind": "Simple")",
+     "escape.stations[0].enemys: unknown field (did you mean \"enemies\"?)"},
+    {"WrongType", "levels/one.json", R"("position": [0, 0, 11])", R"("position": "here")",
+     "escape.stations[0].enemies[0].position: expected a list of 3 numbers"},
+    {"DuplicateGuid", "levels/two.json", R"("guid": "guid-two")", R"("guid": "guid-one")",
+     "guid: \"guid-one\" is also the guid of"},
+    {"EnemiesOnLastStation", "levels/two.json", R"("path": [[0, 0, 22]],)",
+     R"("path": [[0, 0, 22]], "alarmButton": {"position": [1, 0, 30]},
+        "enemies": [{"kind": "Simple", "position": [0, 0, 30]}],)",
+     "escape.stations[2].enemies: the last station must have no enemies"},
+    {"StationWithoutEnemiesBeforeTheLast", "levels/two.json",
+     R"("enemies": [{"kind": "Armored", "position": [0, 0, 8], "rank": 1}])", R"("enemies": [])",
+     "escape.stations[0].enemies: a station before the last needs at least one enemy"},
+    {"EnemyCountDiffers", "levels/one.json", R"("enemyCount": 1)", R"("enemyCount": 2)",
+     "escape.enemyCount: is 2 but the stations hold 1 enemies"},
+    {"EnemiesWithoutAlarmButton", "levels/one.json", R"("alarmButton": {"position": [3, 0, 12]},)",
+     "", "escape.stations[0].alarmButton: is required on a station with enemies"},
+    {"GroundWithoutUpperPlatform", "levels/one.json", R"("upperPlatform": [-1, 2, 0],)", "",
+     "escape.stations[0].upperPlatform: is required on a station with ground"},
+    {"StationWithoutAnyLookPoint", "levels/two.json", R"("lookPoint": [0, 1, 20], )", "",
+     "escape.stations[1].lookPoint: is required on a station without ground"},
+    {"LaterStationWithoutPath", "levels/two.json", R"("path": [[0, 0, 22]], )", "",
+     "escape.stations[2].path: needs at least one point"},
+    {"BonusEnemyOnFoot", "levels/two.json", R"("kind": "Armored")", R"("kind": "Bonus")",
+     "escape.stations[0].enemies[0].kind: enemies of kind Bonus belong to bonus levels"},
+    {"KindNotYetSupported", "levels/one.json", R"("kind": "Escape")", R"("kind": "Chase")",
+     "kind: levels of kind Chase are not supported by this build yet"},
+    {"BlockOfAnotherKind", "levels/one.json", R"("theme": "Day",)",
+     R"("theme": "Day", "bonus": {},)",
+     "bonus: belongs to levels of kind Bonus; this level is Escape"},
+    {"NewerFormat", "levels/one.json", R"("guid": "guid-one",)",
+     R"("format": 2, "guid": "guid-one",)", "format: format 2 is not known to this build"},
+    {"NonPositiveSize", "levels/one.json", R"("size": [2, 2, 2])", R"("size": [2, 0, 2])",
+     "scenery[0].size: every side must be more than 0 metres"},
+    {"UnknownSceneryMaterial", "levels/one.json", R"("material": "Stone")", R"("material": "Gold")",
+     "scenery[0].material: no material named \"Gold\" in the palette"},
+    {"UnknownEnemyMaterial", "levels/one.json", R"({"material": "Red"})", R"({"material": "Pink"})",
+     "escape.stations[0].enemies[0].looks.material: no material named \"Pink\""},
+    {"UnknownAccessory", "levels/one.json", R"({"material": "Red"})",
+     R"({"material": "Red", "accessories": ["Crown"]})",
+     "escape.stations[0].enemies[0].looks.accessories[0]: expected one of Cap, Helmet"},
+    {"FillsByIndexNotOneMore", "Core/LevelManagerSettings.json", R"("FillsByIndex": [0, 0.5, 1])",
+     R"("FillsByIndex": [0, 1])",
+     "LevelGroupsDatas[0].FillsByIndex: has 2 entries but needs 3: one more than the group's 2 "
+     "levels"},
+    {"LoopNamesMissingLevel", "Core/LevelManagerSettings.json", R"(["two", "one"])",
+     R"(["two", "three"])", "LoopLevels[1]: no level file named \"three.json\""},
+    {"GroupNamesMissingLevel", "Core/LevelManagerSettings.json", R"("Levels": ["one", "two"])",
+     R"("Levels": ["one", "twoo"])", "LevelGroupsDatas[0].Levels[1]: no level file named"},
+    {"EmptyLoop", "Core/LevelManagerSettings.json", R"("LoopLevels": ["two", "one"])",
+     R"("LoopLevels": [])", "LoopLevels: must name at least one level"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, BrokenRuleTest, ::testing::ValuesIn(kBrokenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ValidatorTest, EveryBrokenFileIsReportedNotJustTheFirst) {
+    Replace("levels/one.json", R"("enemyCount": 1)", R"("enemyCount": 5)");
+    Write("levels/two.json", "{ not json");
+    Write("Core/OtherSettings.json", R"({"class": "OtherSettings", "TargetFrameRate": "sixty"})");
+    const std::vector<std::string> faults = ValidateGameData(_dir.Path());
+    EXPECT_THAT(faults, ::testing::UnorderedElementsAre(
+                            HasSubstr(PathOf("levels/one.json") + ": escape.enemyCount"),
+                            HasSubstr(PathOf("levels/two.json") + ": line 1, column"),
+                            HasSubstr(PathOf("Core/OtherSettings.json") + ": TargetFrameRate")));
+    // The lists name two.json, which exists but did not load: that is not a second fault.
+}
+
+TEST_F(ValidatorTest, OneFaultyRuleDoesNotHideTheNextInTheSameLevel) {
+    std::string text = kLevelOne;
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{R"("enemyCount": 1)", R"("enemyCount": 4)"},
+          {R"("upperPlatform": [-1, 2, 0],)", ""},
+          {R"("material": "Stone")", R"("material": "Gold")"}}) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    Write("levels/one.json", text);
+    const std::string file = PathOf("levels/one.json");
+    EXPECT_THAT(ValidateGameData(_dir.Path()),
+                ::testing::UnorderedElementsAre(
+                    HasSubstr(file + ": escape.stations[0].upperPlatform: is required"),
+                    HasSubstr(file + ": escape.enemyCount: is 4"),
+                    HasSubstr(file + ": scenery[0].material: no material named \"Gold\"")));
+}
+
+TEST_F(ValidatorTest, TheGamesLoaderStopsAtTheFirstRuleFault) {
+    Replace("levels/two.json", R"("path": [[0, 0, 22]], )", "");
+    try {
+        LevelCatalogue::Load(_dir.Path() / "levels");
+        FAIL() << "a level breaking a rule was loaded";
+    } catch (const engine::DataError& e) {
+        EXPECT_EQ(e.File(), PathOf("levels/two.json"));
+        EXPECT_EQ(e.Path(), "escape.stations[2].path");
+    }
+}
+
+TEST_F(ValidatorTest, ThemeListNamingAMissingThemeAsset) {
+    Write("Core/LevelThemesSettings.json",
+          R"({"class": "LevelThemesSettings", "LevelDatas": {"Escape": ["Day", "Dusk"]}})");
+    const std::vector<std::string> faults = ValidateGameData(_dir.Path());
+    ASSERT_EQ(faults.size(), 2u) << ::testing::PrintToString(faults);
+    EXPECT_THAT(faults[0], HasSubstr(PathOf("Core/LevelThemesSettings.json") +
+                                     ": LevelDatas.Escape[1]: no LevelThemeData asset named "
+                                     "\"Dusk\""));
+    // and level two (Night) is now left without a look
+    EXPECT_THAT(faults[1], HasSubstr(PathOf("levels/two.json") + ": theme: no LevelThemeData"));
+}
+
+TEST_F(ValidatorTest, PlayedLevelKindWithoutThemes) {
+    Write("Core/LevelThemesSettings.json",
+          R"({"class": "LevelThemesSettings", "LevelDatas": {"Chase": ["Day"]}})");
+    const std::vector<std::string> faults = ValidateGameData(_dir.Path());
+    ASSERT_EQ(faults.size(), 2u) << ::testing::PrintToString(faults);
+    EXPECT_THAT(faults[0], HasSubstr(PathOf("Core/LevelThemesSettings.json") +
+                                     ": LevelDatas: has no themes for levels of kind Escape"));
+}
+
+TEST_F(ValidatorTest, MissingCatalogueSettingsAreFaults) {
+    fs::remove(_dir.Path() / "Core/LevelManagerSettings.json");
+    fs::remove(_dir.Path() / "Core/LevelThemesSettings.json");
+    const std::vector<std::string> faults = ValidateGameData(_dir.Path());
+    EXPECT_THAT(faults, ::testing::UnorderedElementsAre(HasSubstr("no LevelManagerSettings asset"),
+                                                        HasSubstr("no LevelThemesSettings asset")));
+}
+
+TEST(ShippedDataTest, ShippedDataPassesTheValidator) {
+    const std::vector<std::string> faults = ValidateGameData(fs::path(FLETCH_SOURCE_DIR) / "data");
+    EXPECT_THAT(faults, ::testing::IsEmpty());
+    Settings::Reset();
+}
+
+}  // namespace
+}  // namespace fletch

@@ -1,0 +1,156 @@
+#include "game/flow/game_manager.h"
+
+#include "core/prefs/prefs_container.h"
+#include "core/settings/settings.h"
+#include "engine/core/engine.h"
+#include "engine/prefs/prefs.h"
+#include "game/enemies/enemy.h"
+#include "game/flow/game_scene.h"
+#include "game/flow/level.h"
+#include "game/flow/level_catalogue.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/level_preset.h"
+#include "game/player/main_character.h"
+#include "services/analytics/analytics_manager.h"
+#include "services/analytics/analytics_sink.h"
+#include "ui/pages/pages.h"
+#include "ui/pages/tap_to_start.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fletch {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The Game scene over the shipped data, run headless.
+class GameFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Prefs::OpenInMemory();
+        AnalyticsSink::SetPath({});
+        AnalyticsManager::ResetForTests();
+        Settings::SetDataDir(fs::path(FLETCH_SOURCE_DIR) / "data");
+        auto catalogue = std::make_shared<LevelCatalogue>(
+            LevelCatalogue::Load(fs::path(FLETCH_SOURCE_DIR) / "data" / "levels"));
+        catalogue->RegisterTemplates(e);
+        e.CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
+        BuildGameScene(e, catalogue);
+        gm = GameManager::Instance();
+        e.Step(kDt);  // the game manager starts: Init, then RestartLevel
+    }
+    void TearDown() override {
+        Settings::Reset();
+        engine::Prefs::Close();
+    }
+    void Run(float seconds) { e.Run(static_cast<int>(seconds / kDt) + 1, kDt); }
+    Level* CurrentLevel() { return gm->GetLevelManager()->CurrentLevel().GetLevel<Level>(); }
+    // Kills the station's enemies as a projectile would, and lets the character travel on.
+    void ClearStation() {
+        LevelPreset* preset = CurrentLevel()->CurrentPresset();
+        ASSERT_NE(preset, nullptr);
+        for (Enemy* enemy : preset->Enemies()) enemy->Kill(enemy->GetTransform().Position());
+        // The last kill moves the character on after a moment; arrival enters Gameplay at
+        // the next station, or Win.
+        int i = 0;
+        for (; i < 600 && gm->GetGameState() == GameState::Gameplay; ++i) e.Step(kDt);
+        for (; i < 1200 && gm->GetGameState() == GameState::MoveToNextPreset; ++i) e.Step(kDt);
+    }
+    void PlayToWin() {
+        gm->GetTapToStart()->PointerClick();
+        ASSERT_EQ(gm->GetGameState(), GameState::Gameplay);
+        for (int guard = 0; guard < 10 && gm->GetGameState() != GameState::Win; ++guard)
+            ClearStation();
+        ASSERT_EQ(gm->GetGameState(), GameState::Win);
+    }
+
+    static constexpr float kDt = 1.0f / 60;
+    engine::Engine e;
+    GameManager* gm = nullptr;
+};
+
+TEST_F(GameFlowTest, BootsIntoTapToPlayOnLevelZero) {
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->GetGameState(), GameState::TapToPlay);
+    EXPECT_EQ(PrefsContainer::Level, 0);
+    ASSERT_NE(CurrentLevel(), nullptr);
+    EXPECT_EQ(CurrentLevel()->CurrentPressetIndex(), 0);
+    EXPECT_TRUE(gm->GetTapToStart()->GetSceneObject().ActiveSelf());
+}
+
+TEST_F(GameFlowTest, WinThenNextLevelStoresLevelPlusOne) {
+    std::vector<GameState> seen;
+    gm->OnGameStateChanged.Add([&](GameState s) { seen.push_back(s); });
+    PlayToWin();
+    EXPECT_TRUE(gm->GetWinPage()->GetSceneObject().ActiveSelf());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), GameState::MoveToNextPreset),
+              static_cast<long>(CurrentLevel()->LevelPresets().size() - 1));
+    gm->GetWinPage()->Continue();
+    EXPECT_EQ(PrefsContainer::Level, 0);  // raised under the fade, not before
+    Run(0.5f);
+    EXPECT_EQ(PrefsContainer::Level, 1);
+    EXPECT_EQ(gm->GetGameState(), GameState::TapToPlay);
+    EXPECT_FALSE(gm->GetWinPage()->GetSceneObject().ActiveSelf());
+    const auto& lines = AnalyticsSink::Instance().RecentLines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) {
+                               return l.find("\"level_1\"") != std::string::npos &&
+                                      l.find("complete") != std::string::npos;
+                           }),
+              lines.end());
+}
+
+TEST_F(GameFlowTest, LoseThenRestartRebuildsTheSameLevel) {
+    gm->GetTapToStart()->PointerClick();
+    Level* before = CurrentLevel();
+    gm->SetGameStateIfChanged(GameState::Lose);
+    EXPECT_TRUE(gm->GetLosePage()->GetSceneObject().ActiveSelf());
+    EXPECT_FALSE(CurrentLevel()->IsLevelStarted());
+    gm->GetLosePage()->Restart();
+    EXPECT_EQ(gm->GetGameState(), GameState::TapToPlay);
+    e.Step(kDt);
+    EXPECT_NE(CurrentLevel(), before);  // a fresh copy
+    EXPECT_EQ(PrefsContainer::Level, 0);
+    EXPECT_FALSE(gm->GetLosePage()->GetSceneObject().ActiveSelf());
+}
+
+TEST_F(GameFlowTest, ThreeKeysGoThroughChestsWhichRaiseTheIndexOnce) {
+    PrefsContainer::LootKey = 3;
+    PlayToWin();
+    gm->GetWinPage()->Continue();
+    EXPECT_EQ(gm->GetGameState(), GameState::Chests);
+    EXPECT_EQ(PrefsContainer::Level, 1);  // on entry
+    gm->GetChestsPage()->Done();          // NextLevel(false)
+    Run(0.5f);
+    EXPECT_EQ(PrefsContainer::Level, 1);
+    EXPECT_EQ(gm->GetGameState(), GameState::TapToPlay);
+}
+
+TEST_F(GameFlowTest, SettingTheCurrentStateDoesNothing) {
+    int changes = 0;
+    gm->OnGameStateChanged.Add([&](GameState) { ++changes; });
+    gm->SetGameStateIfChanged(GameState::TapToPlay);
+    EXPECT_EQ(changes, 0);
+    gm->SetGameState(GameState::TapToPlay);  // forced: runs again
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(GameFlowTest, ReviveOnAStationRestoresEarlierKillsInGameplay) {
+    PrefsContainer::Level = 1;  // the first loop level has two stations with enemies
+    gm->RestartLevel();
+    gm->GetTapToStart()->PointerClick();
+    ClearStation();  // station 0 cleared; now at station 1
+    ASSERT_EQ(gm->GetGameState(), GameState::Gameplay);
+    const int station = CurrentLevel()->CurrentPressetIndex();
+    const int killed = gm->GetMainCharacter()->KilledEnemiesOnLevel();
+    gm->SetGameStateIfChanged(GameState::Lose);
+    gm->Revive();
+    EXPECT_EQ(gm->GetGameState(), GameState::Gameplay);
+    EXPECT_EQ(CurrentLevel()->CurrentPressetIndex(), station);
+    EXPECT_EQ(gm->GetMainCharacter()->KilledEnemiesOnLevel(), killed);
+}
+
+}  // namespace
+}  // namespace fletch
