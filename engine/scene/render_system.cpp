@@ -2,6 +2,7 @@
 
 #include "engine/render/mesh.h"
 #include "engine/scene/mesh_renderer.h"
+#include "engine/scene/particle_system.h"
 #include "engine/scene/scene_camera.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -108,6 +109,8 @@ void RenderSystem::Add(SceneLight* l) {
     if (std::find(_lights.begin(), _lights.end(), l) == _lights.end()) _lights.push_back(l);
 }
 void RenderSystem::Remove(SceneLight* l) { Erase(_lights, l); }
+void RenderSystem::Add(ParticleSystem* p) { _particles.push_back(p); }
+void RenderSystem::Remove(ParticleSystem* p) { Erase(_particles, p); }
 
 void RenderSystem::SetRenderer(Renderer* renderer, int width, int height) {
     _renderer = renderer;
@@ -127,6 +130,13 @@ void RenderSystem::AddItems(RenderPass& pass, uint32_t mask, bool includeStatic)
         if (r->isStatic && includeStatic) continue;  // drawn by the batch
         pass.Add(*r->mesh, std::span<const MaterialRef>(r->materials),
                  r->GetTransform().LocalToWorldMatrix());
+    }
+    for (ParticleSystem* ps : _particles) {
+        if (!ps->GetSceneObject().ActiveInHierarchy() || ps->Particles().empty()) continue;
+        if (!(mask & (1u << (ps->GetSceneObject().Layer() & 31)))) continue;
+        const Mesh& mesh = ps->DrawMesh();
+        for (const ParticleSystem::Particle& p : ps->Particles())
+            pass.items.push_back({&mesh, ps->MaterialOf(p), ps->ParticleMatrix(p), -1});
     }
 }
 

@@ -13,6 +13,7 @@
 namespace engine {
 
 class MeshRenderer;
+class ParticleSystem;
 class SceneCamera;
 class SceneLight;
 
@@ -41,6 +42,8 @@ public:
     void Remove(SceneCamera* c);
     void Add(SceneLight* l);
     void Remove(SceneLight* l);
+    void Add(ParticleSystem* p);
+    void Remove(ParticleSystem* p);
     const std::vector<SceneCamera*>& Cameras() const { return _cameras; }
     const std::vector<SceneLight*>& Lights() const { return _lights; }
 
@@ -52,6 +55,7 @@ private:
     std::vector<MeshRenderer*> _renderers;
     std::vector<SceneCamera*> _cameras;
     std::vector<SceneLight*> _lights;
+    std::vector<ParticleSystem*> _particles;
     Frame _frame;
     std::unique_ptr<StaticBatch> _static;
     uint32_t _staticMask = 0;  // layers that have static renderers in the batch
