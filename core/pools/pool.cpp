@@ -1,5 +1,7 @@
 #include "core/pools/pool.h"
 
+#include "engine/scene/particle_system.h"
+
 #include "engine/core/log.h"
 
 #include <fmt/format.h>
@@ -166,6 +168,16 @@ void Pool::Forget(engine::SceneObject* go) {
         GetSceneObject().Name());
     RemoveFrom(it->second.out ? _activeItems : _disabledItems, it->second);
     _items.erase(it);
+}
+
+void ParticlePoolableElement::Awake() {
+    PoolableElement::Awake();
+    if (auto* ps = GetSceneObject().GetComponentInChildren<engine::ParticleSystem>(true)) {
+        engine::Ref<ParticlePoolableElement> self(this);
+        ps->OnStopped = [self] {
+            if (self) self.Get()->OnParticleSystemStopped();
+        };
+    }
 }
 
 }  // namespace fletch

@@ -59,9 +59,13 @@ private:
 // finished. The particle system component calls OnParticleSystemStopped() when it stops (its
 // stop action set to the callback), so the effect templates of a Particle pool must stop by
 // themselves.
+// Returns its instance when the particle system on it (or below it) stops by itself.
 class ParticlePoolableElement : public PoolableElement {
 public:
     void OnParticleSystemStopped() { Return(); }
+
+protected:
+    void Awake() override;
 };
 
 class Pool : public engine::Behaviour {
