@@ -158,7 +158,7 @@ BENCHMARK(BM_SphereCastLong);
 
 void BM_OverlapSphere(benchmark::State& state) {
     QueryWorld q;
-    std::vector<Collider*> found;
+    std::vector<PhysicsCollider*> found;
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(q.world.OverlapSphere(q.origins[i % 64], 3.0f, found));

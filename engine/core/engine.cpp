@@ -90,14 +90,24 @@ float Time::DeltaTime() {
     const TimeState& t = Engine::Current().GetTime();
     return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
 }
-float Time::UnscaledDeltaTime() { return Engine::Current().GetTime().unscaledDeltaTime; }
-float Time::FixedDeltaTime() { return Engine::Current().GetTime().fixedDeltaTime; }
+float Time::UnscaledDeltaTime() {
+    return Engine::Current().GetTime().unscaledDeltaTime;
+}
+float Time::FixedDeltaTime() {
+    return Engine::Current().GetTime().fixedDeltaTime;
+}
 void Time::SetFixedDeltaTime(float s) {
     if (s > 0) Engine::Current().GetTime().fixedDeltaTime = s;
 }
-double Time::GameTime() { return Engine::Current().GetTime().gameTime; }
-double Time::RealTime() { return Engine::Current().GetTime().realTime; }
-float Time::TimeScale() { return Engine::Current().GetTime().timeScale; }
+double Time::GameTime() {
+    return Engine::Current().GetTime().gameTime;
+}
+double Time::RealTime() {
+    return Engine::Current().GetTime().realTime;
+}
+float Time::TimeScale() {
+    return Engine::Current().GetTime().timeScale;
+}
 void Time::SetTimeScale(float scale) {
     if (!(scale >= 0)) {
         Log::Error("Time: time scale {} refused; it must be 0 or more", scale);
@@ -105,21 +115,43 @@ void Time::SetTimeScale(float scale) {
     }
     Engine::Current().GetTime().timeScale = scale;
 }
-uint64_t Time::FrameCount() { return Engine::Current().GetTime().frameCount; }
-bool Time::InFixedStep() { return Engine::Current().GetTime().inFixedStep; }
+uint64_t Time::FrameCount() {
+    return Engine::Current().GetTime().frameCount;
+}
+bool Time::InFixedStep() {
+    return Engine::Current().GetTime().inFixedStep;
+}
 
-bool Input::PointerHeld() { return Engine::Current().GetInput().held; }
-bool Input::PointerPressed() { return Engine::Current().GetInput().pressedThisFrame; }
-bool Input::PointerReleased() { return Engine::Current().GetInput().releasedThisFrame; }
-glm::vec2 Input::PointerPosition() { return Engine::Current().GetInput().position; }
-bool Input::PointerOverUi() { return Engine::Current().GetInput().consumedByUi; }
-bool Input::GetKey(Key k) { return Engine::Current().GetInput().keys[static_cast<int>(k)]; }
+bool Input::PointerHeld() {
+    return Engine::Current().GetInput().held;
+}
+bool Input::PointerPressed() {
+    return Engine::Current().GetInput().pressedThisFrame;
+}
+bool Input::PointerReleased() {
+    return Engine::Current().GetInput().releasedThisFrame;
+}
+glm::vec2 Input::PointerPosition() {
+    return Engine::Current().GetInput().position;
+}
+bool Input::PointerOverUi() {
+    return Engine::Current().GetInput().consumedByUi;
+}
+bool Input::GetKey(Key k) {
+    return Engine::Current().GetInput().keys[static_cast<int>(k)];
+}
 bool Input::GetKeyDown(Key k) {
     return Engine::Current().GetInput().keysDown[static_cast<int>(k)];
 }
-bool Input::GetKeyUp(Key k) { return Engine::Current().GetInput().keysUp[static_cast<int>(k)]; }
-int Screen::Width() { return Engine::Current().ScreenWidth(); }
-int Screen::Height() { return Engine::Current().ScreenHeight(); }
+bool Input::GetKeyUp(Key k) {
+    return Engine::Current().GetInput().keysUp[static_cast<int>(k)];
+}
+int Screen::Width() {
+    return Engine::Current().ScreenWidth();
+}
+int Screen::Height() {
+    return Engine::Current().ScreenHeight();
+}
 
 // Engine -------------------------------------------------------------------------------
 
@@ -155,8 +187,12 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
-Engine* Engine::CurrentOrNull() { return g_current; }
-void Engine::MakeCurrent() { g_current = this; }
+Engine* Engine::CurrentOrNull() {
+    return g_current;
+}
+void Engine::MakeCurrent() {
+    g_current = this;
+}
 
 bool Engine::IsDebugBuild() {
 #ifdef NDEBUG
@@ -233,7 +269,9 @@ std::vector<SceneObject*> Engine::RootObjects() const {
     return roots;
 }
 
-void Engine::BeginBuild() { ++_buildDepth; }
+void Engine::BeginBuild() {
+    ++_buildDepth;
+}
 
 void Engine::EndBuild() {
     if (_buildDepth == 0) return;
@@ -501,8 +539,7 @@ void Engine::ApplySceneLoads() {
         def.steps[_asyncStep++](*this);
     }
     if (load->canceled) return;  // a step started another load
-    load->progress =
-        def.steps.empty() ? 1.0f : static_cast<float>(_asyncStep) / def.steps.size();
+    load->progress = def.steps.empty() ? 1.0f : static_cast<float>(_asyncStep) / def.steps.size();
     if (_asyncStep >= def.steps.size()) {
         load->isDone = true;
         load->progress = 1.0f;
@@ -585,12 +622,17 @@ void Engine::AfterResume(size_t index) {
         s.wait = p.wait;
         s.readyFrame = _time.frameCount + 1;
         switch (p.wait) {
-            case WaitKind::GameTime: s.until = _time.gameTime + p.until; break;
-            case WaitKind::RealTime: s.until = _time.realTime + p.until; break;
+            case WaitKind::GameTime:
+                s.until = _time.gameTime + p.until;
+                break;
+            case WaitKind::RealTime:
+                s.until = _time.realTime + p.until;
+                break;
             case WaitKind::EndOfFrame:
                 s.readyFrame = _inEndOfFrame ? _time.frameCount + 1 : _time.frameCount;
                 break;
-            default: break;
+            default:
+                break;
         }
         return;
     }
@@ -618,9 +660,15 @@ void Engine::ResumeRoutines(bool endOfFrame) {
             ready = s.wait == WaitKind::EndOfFrame;
         } else {
             switch (s.wait) {
-                case WaitKind::Frame: ready = true; break;
-                case WaitKind::GameTime: ready = _time.gameTime >= s.until - 1e-5; break;
-                case WaitKind::RealTime: ready = _time.realTime >= s.until - 1e-5; break;
+                case WaitKind::Frame:
+                    ready = true;
+                    break;
+                case WaitKind::GameTime:
+                    ready = _time.gameTime >= s.until - 1e-5;
+                    break;
+                case WaitKind::RealTime:
+                    ready = _time.realTime >= s.until - 1e-5;
+                    break;
                 case WaitKind::Until: {
                     auto& cond = s.top.promise().condition;
                     ready = !cond || cond();
@@ -631,7 +679,8 @@ void Engine::ResumeRoutines(bool endOfFrame) {
                     ready = !cond || !cond();
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
         // The condition may have stopped this very routine.
@@ -665,8 +714,8 @@ void Engine::StopRoutinesOf(const Behaviour* owner) {
 bool Engine::IsRoutineRunning(RoutineHandle handle) const {
     if (handle.id == 0) return false;
     const size_t index = (handle.id & kSlotMask) - 1;
-    return index < _routines.size() && _routines[index].id == handle.id &&
-           _routines[index].top && !_routines[index].stopRequested;
+    return index < _routines.size() && _routines[index].id == handle.id && _routines[index].top &&
+           !_routines[index].stopRequested;
 }
 
 size_t Engine::RunningRoutineCount() const {
@@ -722,7 +771,7 @@ void Engine::RunStarts() {
 void Engine::Step(float realSeconds) {
     g_current = this;
     ApplyInput();
-    for (auto& s : _systems) s->PreUpdate();
+    for (size_t si = 0; si < _systems.size(); ++si) _systems[si]->PreUpdate();
 
     const float real = std::clamp(realSeconds, 0.0f, _time.maximumDeltaTime);
     ++_time.frameCount;
@@ -738,7 +787,7 @@ void Engine::Step(float realSeconds) {
         if (b && b->_started && b->_enabledAndActive) b->Update();
     }
     ResumeRoutines(false);
-    for (auto& s : _systems) s->PostRoutines();
+    for (size_t si = 0; si < _systems.size(); ++si) _systems[si]->PostRoutines();
 
     _time.fixedAccumulator += _time.deltaTime;
     const double fixed = _time.fixedDeltaTime;
@@ -754,8 +803,9 @@ void Engine::Step(float realSeconds) {
             Behaviour* b = _behaviours[i];
             if (b && b->_started && b->_enabledAndActive) b->FixedUpdate();
         }
-        for (auto& s : _systems) s->FixedStep(_time.fixedDeltaTime);
-        for (auto& s : _systems) s->PostFixedStep();
+        for (size_t si = 0; si < _systems.size(); ++si)
+            _systems[si]->FixedStep(_time.fixedDeltaTime);
+        for (size_t si = 0; si < _systems.size(); ++si) _systems[si]->PostFixedStep();
         _time.inFixedStep = false;
         _time.fixedAccumulator -= fixed;
         ++steps;
@@ -767,7 +817,7 @@ void Engine::Step(float realSeconds) {
         Behaviour* b = _behaviours[i];
         if (b && b->_started && b->_enabledAndActive) b->LateUpdate();
     }
-    for (auto& s : _systems) s->PostLateUpdate();
+    for (size_t si = 0; si < _systems.size(); ++si) _systems[si]->PostLateUpdate();
 
     _inEndOfFrame = true;
     ResumeRoutines(true);
@@ -777,13 +827,15 @@ void Engine::Step(float realSeconds) {
     ApplySceneLoads();
     CompactBehaviours();
 
-    for (auto& s : _systems) s->Render();
+    for (size_t si = 0; si < _systems.size(); ++si) _systems[si]->Render();
 }
 
 // Random ---------------------------------------------------------------------------------
 
 namespace {
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9e3779b97f4a7c15ull);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -813,7 +865,9 @@ uint32_t RandomGenerator::NextU32() {
     return result;
 }
 
-float RandomGenerator::Value() { return (NextU32() >> 8) * (1.0f / 16777216.0f); }
+float RandomGenerator::Value() {
+    return (NextU32() >> 8) * (1.0f / 16777216.0f);
+}
 
 int RandomGenerator::Range(int min, int max) {
     if (max <= min) return min;
@@ -848,14 +902,26 @@ glm::vec3 RandomGenerator::OnUnitSphere() {
     }
 }
 
-void Random::InitState(uint64_t seed) { Engine::Current().GetRandom().Seed(seed); }
-float Random::Value() { return Engine::Current().GetRandom().Value(); }
-int Random::Range(int min, int max) { return Engine::Current().GetRandom().Range(min, max); }
+void Random::InitState(uint64_t seed) {
+    Engine::Current().GetRandom().Seed(seed);
+}
+float Random::Value() {
+    return Engine::Current().GetRandom().Value();
+}
+int Random::Range(int min, int max) {
+    return Engine::Current().GetRandom().Range(min, max);
+}
 float Random::Range(float min, float max) {
     return Engine::Current().GetRandom().Range(min, max);
 }
-glm::vec2 Random::InsideUnitCircle() { return Engine::Current().GetRandom().InsideUnitCircle(); }
-glm::vec3 Random::InsideUnitSphere() { return Engine::Current().GetRandom().InsideUnitSphere(); }
-glm::vec3 Random::OnUnitSphere() { return Engine::Current().GetRandom().OnUnitSphere(); }
+glm::vec2 Random::InsideUnitCircle() {
+    return Engine::Current().GetRandom().InsideUnitCircle();
+}
+glm::vec3 Random::InsideUnitSphere() {
+    return Engine::Current().GetRandom().InsideUnitSphere();
+}
+glm::vec3 Random::OnUnitSphere() {
+    return Engine::Current().GetRandom().OnUnitSphere();
+}
 
 }  // namespace engine

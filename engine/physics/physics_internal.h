@@ -41,7 +41,7 @@ struct ObjectTag {
     ColliderImpl* part = nullptr;  // set when the object is one collider's own object
 };
 
-struct ColliderImpl final : Collider {
+struct ColliderImpl final : PhysicsCollider {
     BodyImpl* body = nullptr;
     ColliderDesc desc;
     std::unique_ptr<btCollisionShape> shape;
@@ -60,8 +60,8 @@ struct BodyImpl final : RigidBody {
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<std::unique_ptr<ColliderImpl>> owned;
-    std::vector<Collider*> colliders;  // the public view, same order as `owned`
-    std::vector<ColliderImpl*> core;   // children of rb's shape, by child index
+    std::vector<PhysicsCollider*> colliders;  // the public view, same order as `owned`
+    std::vector<ColliderImpl*> core;          // children of rb's shape, by child index
     ObjectTag tag;
 
     BodyType type = BodyType::Dynamic;
@@ -135,8 +135,8 @@ struct QueryRules {
     bool Accept(const btCollisionObject* object) const;
 };
 
-// Collider hit inside an object, from the child index Bullet reports (-1 when none).
-Collider* ColliderOf(const ObjectTag& tag, int childIndex, const btCollisionShape* shape);
+// The collider hit inside an object, from the child index Bullet reports (-1 when none).
+PhysicsCollider* ColliderOf(const ObjectTag& tag, int childIndex, const btCollisionShape* shape);
 
 // Fixed-step Bullet world: one call runs the given number of equal steps with forces kept
 // for all of them (Bullet's own accumulator may run one step fewer through rounding).
@@ -223,8 +223,8 @@ struct PhysicsWorld::Impl {
     void Deliver();
 
     // Silent removal of pairs and undelivered events naming a body or a collider.
-    void DropPairsOf(const physics_internal::BodyImpl* body, const Collider* collider);
-    void DropEventsOf(const RigidBody* body, const Collider* collider, const Joint* joint);
+    void DropPairsOf(const physics_internal::BodyImpl* body, const PhysicsCollider* collider);
+    void DropEventsOf(const RigidBody* body, const PhysicsCollider* collider, const Joint* joint);
     void RebuildPairIndex();
 
     void DetachJoint(physics_internal::JointImpl& joint);

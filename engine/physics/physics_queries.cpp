@@ -45,8 +45,8 @@ bool PrepareCast(const char* what, glm::vec3 origin, glm::vec3 direction, float 
     return true;
 }
 
-RaycastHit MakeHit(const ObjectTag& tag, Collider* collider, glm::vec3 point, glm::vec3 normal,
-                   float distance, int triangle) {
+RaycastHit MakeHit(const ObjectTag& tag, PhysicsCollider* collider, glm::vec3 point,
+                   glm::vec3 normal, float distance, int triangle) {
     RaycastHit h;
     h.point = point;
     h.normal = normal;
@@ -105,7 +105,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
         int child, triangle;
         ShapeIndices(*tag, r.m_localShapeInfo, child, triangle);
-        Collider* collider = ColliderOf(*tag, child, nullptr);
+        PhysicsCollider* collider = ColliderOf(*tag, child, nullptr);
         btVector3 n = normalInWorld ? r.m_hitNormalLocal
                                     : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (n.length2() > 0.0f) n.normalize();
@@ -129,7 +129,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     QueryRules rules;
     const btCollisionObject* probe = nullptr;
-    std::vector<Collider*>* out = nullptr;
+    std::vector<PhysicsCollider*>* out = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return rules.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -144,7 +144,7 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
         int index = probeFirst ? index1 : index0;
         auto* tag = static_cast<const ObjectTag*>(other->getCollisionObject()->getUserPointer());
         if (!tag) return 0;
-        Collider* c = ColliderOf(*tag, index, other->getCollisionShape());
+        PhysicsCollider* c = ColliderOf(*tag, index, other->getCollisionShape());
         if (c && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
         return 0;
     }
@@ -157,7 +157,7 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
     bool found = false;
     RaycastHit best;
     std::vector<RaycastHit>* hits = nullptr;
-    const std::vector<Collider*>* startOverlaps = nullptr;
+    const std::vector<PhysicsCollider*>* startOverlaps = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return rules.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -168,7 +168,7 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
         auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
         int child, triangle;
         ShapeIndices(*tag, r.m_localShapeInfo, child, triangle);
-        Collider* collider = ColliderOf(*tag, child, nullptr);
+        PhysicsCollider* collider = ColliderOf(*tag, child, nullptr);
         if (std::find(startOverlaps->begin(), startOverlaps->end(), collider) !=
             startOverlaps->end())
             return m_closestHitFraction;
@@ -193,7 +193,7 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
 };
 
 void Overlap(const btCollisionWorld& world, const QueryRules& rules, const btVector3& center,
-             float radius, std::vector<Collider*>& out) {
+             float radius, std::vector<PhysicsCollider*>& out) {
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
@@ -247,7 +247,7 @@ bool PhysicsWorld::SphereCast(glm::vec3 origin, float radius, glm::vec3 directio
     }
     if (cast.length <= 0.0f) return false;
     QueryRules rules = _impl->RulesFor(filter);
-    std::vector<Collider*> start;
+    std::vector<PhysicsCollider*> start;
     Overlap(_impl->world, rules, cast.from, radius, start);
     btSphereShape sphere(radius);
     SweepCollector cb;
@@ -272,9 +272,9 @@ int PhysicsWorld::SphereCastAll(glm::vec3 origin, float radius, glm::vec3 direct
         return 0;
     }
     QueryRules rules = _impl->RulesFor(filter);
-    std::vector<Collider*> start;
+    std::vector<PhysicsCollider*> start;
     Overlap(_impl->world, rules, cast.from, radius, start);
-    for (Collider* c : start) {
+    for (PhysicsCollider* c : start) {
         auto* ci = static_cast<ColliderImpl*>(c);
         ObjectTag tag{ci->body, nullptr};
         hits.push_back(MakeHit(tag, c, glm::vec3(0.0f), -cast.dir, 0.0f, -1));
@@ -295,7 +295,8 @@ int PhysicsWorld::SphereCastAll(glm::vec3 origin, float radius, glm::vec3 direct
     return int(hits.size());
 }
 
-int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& colliders,
+int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius,
+                                std::vector<PhysicsCollider*>& colliders,
                                 const QueryFilter& filter) const {
     colliders.clear();
     if (!(radius > 0.0f) || !std::isfinite(center.x) || !std::isfinite(center.y) ||

@@ -13,7 +13,7 @@
 namespace engine {
 
 class RigidBody;
-class Collider;
+class PhysicsCollider;
 class Joint;
 
 // A set of physics layers, bit i for layer i (0..31).
@@ -104,7 +104,7 @@ struct RaycastHit {
     glm::vec3 normal{0.0f};  // unit, world, facing the caster
     float distance = 0.0f;   // m along the direction (the sphere centre's travel for casts)
     RigidBody* body = nullptr;
-    Collider* collider = nullptr;
+    PhysicsCollider* collider = nullptr;
     void* bodyUserData = nullptr;
     void* colliderUserData = nullptr;
     int triangleIndex = -1;  // mesh colliders: the triangle hit
@@ -123,9 +123,9 @@ enum class ContactEventType {
 struct ContactEvent {
     ContactEventType type = ContactEventType::ContactBegin;
     RigidBody* bodyA = nullptr;
-    Collider* colliderA = nullptr;
+    PhysicsCollider* colliderA = nullptr;
     RigidBody* bodyB = nullptr;
-    Collider* colliderB = nullptr;
+    PhysicsCollider* colliderB = nullptr;
     Joint* joint = nullptr;            // JointBreak only
     glm::vec3 point{0.0f};             // m, world; for ends, the last point seen
     glm::vec3 normal{0.0f};            // unit, world, from B towards A

@@ -77,7 +77,7 @@ bool QueryRules::Accept(const btCollisionObject* object) const {
     return !body->core.empty();
 }
 
-Collider* ColliderOf(const ObjectTag& tag, int childIndex, const btCollisionShape* shape) {
+PhysicsCollider* ColliderOf(const ObjectTag& tag, int childIndex, const btCollisionShape* shape) {
     if (tag.part) return tag.part;
     const auto& core = tag.body->core;
     if (core.empty()) return nullptr;
@@ -472,7 +472,7 @@ void PhysicsWorld::Impl::Deliver() {
     eventDropped.clear();
 }
 
-void PhysicsWorld::Impl::DropPairsOf(const BodyImpl* body, const Collider* collider) {
+void PhysicsWorld::Impl::DropPairsOf(const BodyImpl* body, const PhysicsCollider* collider) {
     const btCollisionObject* part = nullptr;
     if (collider) part = static_cast<const ColliderImpl*>(collider)->part.get();
     size_t kept = 0;
@@ -494,7 +494,7 @@ void PhysicsWorld::Impl::DropPairsOf(const BodyImpl* body, const Collider* colli
     }
 }
 
-void PhysicsWorld::Impl::DropEventsOf(const RigidBody* body, const Collider* collider,
+void PhysicsWorld::Impl::DropEventsOf(const RigidBody* body, const PhysicsCollider* collider,
                                       const Joint* joint) {
     auto matches = [&](const ContactEvent& e) {
         if (body && (e.bodyA == body || e.bodyB == body)) return true;

@@ -24,10 +24,10 @@ namespace engine {
 class PhysicsWorld;
 
 // A collider on a body. Created by PhysicsWorld::CreateBody or RigidBody::AddCollider.
-class Collider {
+class PhysicsCollider {
 public:
-    Collider(const Collider&) = delete;
-    Collider& operator=(const Collider&) = delete;
+    PhysicsCollider(const PhysicsCollider&) = delete;
+    PhysicsCollider& operator=(const PhysicsCollider&) = delete;
 
     RigidBody* Body() const;
     const ColliderDesc& Desc() const;
@@ -38,8 +38,8 @@ public:
     void SetUserData(void* data);
 
 protected:
-    Collider() = default;
-    ~Collider() = default;
+    PhysicsCollider() = default;
+    ~PhysicsCollider() = default;
 };
 
 class RigidBody {
@@ -111,10 +111,10 @@ public:
     void* UserData() const;
     void SetUserData(void* data);
 
-    std::span<Collider* const> Colliders() const;
+    std::span<PhysicsCollider* const> Colliders() const;
     // nullptr (with an error naming the field) on a bad description.
-    Collider* AddCollider(const ColliderDesc& desc);
-    void RemoveCollider(Collider* collider);
+    PhysicsCollider* AddCollider(const ColliderDesc& desc);
+    void RemoveCollider(PhysicsCollider* collider);
 
 protected:
     RigidBody() = default;
@@ -238,7 +238,7 @@ public:
     int SphereCastAll(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
                       std::vector<RaycastHit>& hits, const QueryFilter& filter = {}) const;
     // Colliders touching the sphere, each once. Returns the count; `colliders` is replaced.
-    int OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& colliders,
+    int OverlapSphere(glm::vec3 center, float radius, std::vector<PhysicsCollider*>& colliders,
                       const QueryFilter& filter = {}) const;
 
     struct Impl;

@@ -1,4 +1,4 @@
-// Bodies and colliders: creation, validation and the RigidBody/Collider handle methods.
+// Bodies and colliders: creation, validation and the RigidBody/PhysicsCollider handle methods.
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
@@ -22,10 +22,10 @@ BodyImpl* Self(RigidBody* b) {
 const BodyImpl* Self(const RigidBody* b) {
     return static_cast<const BodyImpl*>(b);
 }
-ColliderImpl* Self(Collider* c) {
+ColliderImpl* Self(PhysicsCollider* c) {
     return static_cast<ColliderImpl*>(c);
 }
-const ColliderImpl* Self(const Collider* c) {
+const ColliderImpl* Self(const PhysicsCollider* c) {
     return static_cast<const ColliderImpl*>(c);
 }
 
@@ -254,7 +254,7 @@ RigidBody* PhysicsWorld::CreateBody(const BodyDesc& d) {
     return &b;
 }
 
-Collider* RigidBody::AddCollider(const ColliderDesc& desc) {
+PhysicsCollider* RigidBody::AddCollider(const ColliderDesc& desc) {
     BodyImpl& b = *Self(this);
     PhysicsWorld::Impl& w = *b.world;
     if (w.stepping) {
@@ -272,7 +272,7 @@ Collider* RigidBody::AddCollider(const ColliderDesc& desc) {
     return b.colliders.back();
 }
 
-void RigidBody::RemoveCollider(Collider* collider) {
+void RigidBody::RemoveCollider(PhysicsCollider* collider) {
     BodyImpl& b = *Self(this);
     PhysicsWorld::Impl& w = *b.world;
     auto it = std::find_if(b.owned.begin(), b.owned.end(),
@@ -298,34 +298,34 @@ void RigidBody::RemoveCollider(Collider* collider) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Collider
+// PhysicsCollider
 
-RigidBody* Collider::Body() const {
+RigidBody* PhysicsCollider::Body() const {
     return Self(this)->body;
 }
-const ColliderDesc& Collider::Desc() const {
+const ColliderDesc& PhysicsCollider::Desc() const {
     return Self(this)->desc;
 }
-ColliderShape Collider::Shape() const {
+ColliderShape PhysicsCollider::Shape() const {
     return Self(this)->desc.shape;
 }
-bool Collider::IsTrigger() const {
+bool PhysicsCollider::IsTrigger() const {
     return Self(this)->desc.isTrigger;
 }
-void* Collider::UserData() const {
+void* PhysicsCollider::UserData() const {
     return Self(this)->desc.userData;
 }
-void Collider::SetUserData(void* data) {
+void PhysicsCollider::SetUserData(void* data) {
     Self(this)->desc.userData = data;
 }
 
-void Collider::SetTrigger(bool isTrigger) {
+void PhysicsCollider::SetTrigger(bool isTrigger) {
     ColliderImpl& c = *Self(this);
     if (c.desc.isTrigger == isTrigger) return;
     BodyImpl& b = *c.body;
     PhysicsWorld::Impl& w = *b.world;
     if (w.stepping) {
-        Log::Error("Collider::SetTrigger called during a step; ignored");
+        Log::Error("PhysicsCollider::SetTrigger called during a step; ignored");
         return;
     }
     bool was = b.inWorld;
@@ -685,7 +685,7 @@ void RigidBody::SetUserData(void* data) {
     Self(this)->userData = data;
 }
 
-std::span<Collider* const> RigidBody::Colliders() const {
+std::span<PhysicsCollider* const> RigidBody::Colliders() const {
     return Self(this)->colliders;
 }
 

@@ -104,3 +104,33 @@ TEST(RandomTest, SameSeedSameSequenceAndRangesHold) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A system made during a frame (the first collider made from a callback) joins safely.
+struct Spawner : EngineSystem {
+    int runs = 0;
+    void PostRoutines() override;
+};
+struct Late : EngineSystem {
+    int runs = 0;
+    void PostRoutines() override { ++runs; }
+};
+void Spawner::PostRoutines() {
+    if (++runs == 1)
+        for (int i = 0; i < 64; ++i) Engine::Current().GetOrAddSystem<Late>();
+}
+
+TEST(SystemsTest, SystemAddedDuringTheFrameRunsFromThatPointOn) {
+    Engine e;
+    e.AddSystem<Spawner>();
+    e.Step(0.01f);
+    ASSERT_NE(e.GetSystem<Late>(), nullptr);
+    e.Step(0.01f);
+    EXPECT_EQ(e.GetSystem<Spawner>()->runs, 2);
+    EXPECT_EQ(e.GetSystem<Late>()->runs, 2);
+}
+
+}  // namespace
+}  // namespace engine

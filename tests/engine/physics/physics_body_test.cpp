@@ -202,7 +202,7 @@ TEST(PhysicsBody, CollidersCanBeAddedAndRemovedAtRunTime) {
     d.type = BodyType::Static;
     d.colliders = {ColliderDesc::Box(glm::vec3(1.0f))};
     RigidBody* body = world.CreateBody(d);
-    Collider* extra = body->AddCollider(ColliderDesc::Sphere(0.5f, {3, 0, 0}));
+    PhysicsCollider* extra = body->AddCollider(ColliderDesc::Sphere(0.5f, {3, 0, 0}));
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(body->Colliders().size(), 2u);
     RaycastHit hit;

@@ -186,12 +186,12 @@ TEST(PhysicsQuery, OverlapSphereFindsCollidersByLayerMask) {
     RigidBody* pair = world.CreateBody(d);
     ASSERT_TRUE(centre && side && outside && zone && pair);
 
-    auto bodiesOf = [](const std::vector<Collider*>& cs) {
+    auto bodiesOf = [](const std::vector<PhysicsCollider*>& cs) {
         std::vector<RigidBody*> out;
-        for (Collider* c : cs) out.push_back(c->Body());
+        for (PhysicsCollider* c : cs) out.push_back(c->Body());
         return out;
     };
-    std::vector<Collider*> found;
+    std::vector<PhysicsCollider*> found;
     QueryFilter all;
     all.triggers = TriggerRule::Include;
     ASSERT_EQ(world.OverlapSphere({0, 0, 0}, 1.6f, found, all), 5);
@@ -247,7 +247,7 @@ TEST(PhysicsQuery, MeshCollidersAnswerRaysAndSweepsWithTheirTriangle) {
 TEST(PhysicsQuery, BadArgumentsAreReported) {
     PhysicsWorld world;
     RaycastHit hit;
-    std::vector<Collider*> found;
+    std::vector<PhysicsCollider*> found;
     LogCapture log;
     EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, 10.0f, hit));
     EXPECT_TRUE(log.Contains("Raycast"));

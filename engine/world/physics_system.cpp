@@ -1,0 +1,716 @@
+#include "engine/world/physics_system.h"
+
+#include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
+#include "engine/world/collider.h"
+#include "engine/world/joints.h"
+#include "engine/world/rigidbody.h"
+#include "engine/world/world_internal.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+template <class T>
+void Erase(std::vector<T*>& list, T* item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+int Depth(const Transform& t) {
+    int depth = 0;
+    for (const Transform* p = t.Parent(); p; p = p->Parent()) ++depth;
+    return depth;
+}
+
+int ClampLayer(int layer) {
+    return layer >= 0 && layer < kLayerCount ? layer : 0;
+}
+
+QueryFilter MakeFilter(LayerMask mask, QueryTriggerInteraction triggers) {
+    QueryFilter f;
+    f.layerMask = mask;
+    switch (triggers) {
+        case QueryTriggerInteraction::UseGlobal:
+            f.triggers = TriggerRule::UseWorldDefault;
+            break;
+        case QueryTriggerInteraction::Ignore:
+            f.triggers = TriggerRule::Ignore;
+            break;
+        case QueryTriggerInteraction::Collide:
+            f.triggers = TriggerRule::Include;
+            break;
+    }
+    return f;
+}
+
+Collider* ComponentOf(const PhysicsCollider* handle) {
+    return handle ? static_cast<Collider*>(handle->UserData()) : nullptr;
+}
+
+}  // namespace
+
+struct PhysicsSystem::PendingEvent {
+    ContactEventType type = ContactEventType::ContactBegin;
+    Ref<Collider> a, b;
+    Ref<Rigidbody> rbA, rbB;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};  // from B towards A
+    glm::vec3 relativeVelocity{0.0f};
+    float impulse = 0.0f;
+};
+
+SceneObject& Collision::GetSceneObject() const {
+    return transform->GetSceneObject();
+}
+
+PhysicsSystem::PhysicsSystem(Engine& engine)
+    : _engine(engine), _world(std::make_unique<PhysicsWorld>()) {
+    _world->Layers().Register("EnemyRagdoll");
+}
+
+PhysicsSystem::~PhysicsSystem() = default;
+
+PhysicsSystem& PhysicsSystem::Of(Engine& engine) {
+    if (PhysicsSystem* s = engine.GetSystem<PhysicsSystem>()) return *s;
+    return engine.AddSystem<PhysicsSystem>(engine);
+}
+
+// Queues ---------------------------------------------------------------------------------------
+
+void PhysicsSystem::Queue(Collider* c) {
+    if (c->_queued) return;
+    c->_queued = true;
+    _dueColliders.emplace_back(c);
+}
+
+void PhysicsSystem::Queue(Rigidbody* rb) {
+    if (rb->_queued) return;
+    rb->_queued = true;
+    _dueBodies.emplace_back(rb);
+}
+
+void PhysicsSystem::QueueJoint(JointComponent* j) {
+    _jointsDue = true;
+    if (j->_waiting) return;
+    j->_waiting = true;
+    _waitingJoints.emplace_back(j);
+}
+
+void PhysicsSystem::Flush() {
+    if (_flushing) return;
+    _flushing = true;
+    for (int round = 0; round < 8; ++round) {
+        if (_dueBodies.empty() && _dueColliders.empty() && !_jointsDue) break;
+        std::vector<Ref<Rigidbody>> bodies;
+        bodies.swap(_dueBodies);
+        for (const auto& ref : bodies) {
+            Rigidbody* rb = ref.Get();
+            if (!rb) continue;
+            rb->_queued = false;
+            if (rb->IsActiveAndEnabled() && !rb->_body) BuildBody(rb);
+        }
+        std::vector<Ref<Collider>> colliders;
+        colliders.swap(_dueColliders);
+        for (const auto& ref : colliders) {
+            Collider* c = ref.Get();
+            if (!c) continue;
+            c->_queued = false;
+            if (c->IsActiveAndEnabled() && !c->_handle) AttachCollider(c);
+        }
+        if (_jointsDue) {
+            _jointsDue = false;
+            std::vector<Ref<JointComponent>> joints;
+            joints.swap(_waitingJoints);
+            for (const auto& ref : joints) {
+                JointComponent* j = ref.Get();
+                if (!j) continue;
+                j->_waiting = false;
+                if (j->IsActiveAndEnabled() && !j->_joint && !j->_broken) MakeJoint(j);
+            }
+        }
+    }
+    _flushing = false;
+}
+
+// Binding --------------------------------------------------------------------------------------
+
+namespace {
+
+// The collider's shape in the body's space.
+bool DescribeAttached(const Collider& c, const Rigidbody& rb, ColliderDesc& out) {
+    const Transform& ct = c.GetTransform();
+    const Transform& bt = rb.GetTransform();
+    if (!c.Describe(AbsScale(ct), out)) return false;
+    const glm::quat inv = glm::inverse(bt.Rotation());
+    const glm::vec3 worldCenter = ct.Position() + ct.Rotation() * out.center;
+    out.center = inv * (worldCenter - bt.Position());
+    out.rotation = glm::normalize(inv * ct.Rotation() * out.rotation);
+    return true;
+}
+
+}  // namespace
+
+void PhysicsSystem::BuildBody(Rigidbody* rb) {
+    Transform& t = rb->GetTransform();
+    SceneObject& o = rb->GetSceneObject();
+    BodyDesc d;
+    d.type = rb->_isKinematic ? BodyType::Kinematic : BodyType::Dynamic;
+    d.position = t.Position();
+    d.rotation = t.Rotation();
+    d.mass = rb->_mass;
+    d.drag = rb->_drag;
+    d.angularDrag = rb->_angularDrag;
+    d.maxAngularSpeed = rb->_maxAngularVelocity;
+    d.useGravity = rb->_useGravity;
+    d.detectCollisions = rb->_detectCollisions;
+    d.layer = ClampLayer(o.Layer());
+    d.userData = rb;
+
+    std::vector<Collider*> found;
+    o.GetComponentsInChildren(found);
+    std::vector<Collider*> taken;
+    for (Collider* c : found) {
+        if (!c->IsActiveAndEnabled() || FindAttachedRigidbody(*c) != rb) continue;
+        ColliderDesc cd;
+        if (!DescribeAttached(*c, *rb, cd)) continue;
+        if (cd.shape == ColliderShape::Mesh && d.type == BodyType::Dynamic) {
+            Log::Error(
+                "MeshCollider on \"{}\": a mesh cannot be part of the dynamic Rigidbody on "
+                "\"{}\"; make the body kinematic or use other shapes",
+                c->GetSceneObject().Name(), o.Name());
+            continue;
+        }
+        if (c->_handle) UnbindCollider(c);  // was static, or on a body further up
+        d.colliders.push_back(cd);
+        taken.push_back(c);
+    }
+    RigidBody* body = _world->CreateBody(d);
+    if (!body) {
+        Log::Error("Rigidbody on \"{}\": the physics body could not be made", o.Name());
+        for (Collider* c : taken) Queue(c);
+        return;
+    }
+    rb->_body = body;
+    for (size_t i = 0; i < taken.size(); ++i) {
+        Collider* c = taken[i];
+        c->_handle = body->Colliders()[i];
+        c->_handle->SetUserData(c);
+        c->_attached = rb;
+        c->_bakedScale = AbsScale(c->GetTransform());
+        rb->_colliders.push_back(c);
+    }
+    if (d.type == BodyType::Dynamic) {
+        body->SetVelocity(rb->_pendingVelocity);
+        body->SetAngularVelocity(rb->_pendingAngularVelocity);
+    }
+    rb->_pendingVelocity = glm::vec3(0.0f);
+    rb->_pendingAngularVelocity = glm::vec3(0.0f);
+    rb->_seenVersion = t.Version();
+    rb->_writtenPosition = body->Position();
+    rb->_writtenRotation = body->Rotation();
+    rb->_moveQueued = false;
+    rb->HoldPose();
+    rb->_index = static_cast<int>(_bodies.size());
+    rb->_depth = Depth(t);
+    _bodies.push_back(rb);
+    _jointsDue = true;  // joints waiting for this body
+}
+
+void PhysicsSystem::AttachCollider(Collider* c) {
+    Transform& t = c->GetTransform();
+    SceneObject& o = c->GetSceneObject();
+    if (Rigidbody* rb = FindAttachedRigidbody(*c)) {
+        if (!rb->_body) {
+            // The body's build gathers this collider.
+            if (!rb->_queued) BuildBody(rb);
+            return;
+        }
+        ColliderDesc cd;
+        if (!DescribeAttached(*c, *rb, cd)) return;
+        if (cd.shape == ColliderShape::Mesh && !rb->_isKinematic) {
+            Log::Error(
+                "MeshCollider on \"{}\": a mesh cannot be part of the dynamic Rigidbody on "
+                "\"{}\"; make the body kinematic or use other shapes",
+                o.Name(), rb->GetSceneObject().Name());
+            return;
+        }
+        PhysicsCollider* handle = rb->_body->AddCollider(cd);
+        if (!handle) return;
+        handle->SetUserData(c);
+        c->_handle = handle;
+        c->_attached = rb;
+        c->_bakedScale = AbsScale(t);
+        rb->_colliders.push_back(c);
+        return;
+    }
+    const glm::vec3 scale = AbsScale(t);
+    ColliderDesc cd;
+    if (!c->Describe(scale, cd)) return;
+    BodyDesc d;
+    d.type = BodyType::Static;
+    d.position = t.Position();
+    d.rotation = t.Rotation();
+    d.layer = ClampLayer(o.Layer());
+    d.colliders = {cd};
+    RigidBody* body = _world->CreateBody(d);
+    if (!body) {
+        Log::Error("Collider on \"{}\": the static body could not be made", o.Name());
+        return;
+    }
+    c->_staticBody = body;
+    c->_handle = body->Colliders()[0];
+    c->_handle->SetUserData(c);
+    c->_bakedScale = scale;
+    c->_seenVersion = t.Version();
+    c->_staticIndex = static_cast<int>(_statics.size());
+    _statics.push_back(c);
+}
+
+void PhysicsSystem::MakeJoint(JointComponent* j) {
+    auto wait = [&] {
+        j->_waiting = true;
+        _waitingJoints.emplace_back(j);
+    };
+    Rigidbody* a = j->GetSceneObject().GetComponent<Rigidbody>();
+    Rigidbody* b = j->_connected.Get();
+    if (!a || !a->_body) return wait();
+    if (j->_connected.Raw() && (!b || !b->_body)) return wait();
+    if (a == b) {
+        Log::Error("Joint on \"{}\": the connected body is the joint's own body",
+                   j->GetSceneObject().Name());
+        return;
+    }
+    JointDesc d;
+    if (!j->Describe(d)) return;
+    d.bodyA = a->_body;
+    d.bodyB = b ? b->_body : nullptr;
+    d.collideConnected = j->_enableCollision;
+    d.breakForce = j->_breakForce;
+    d.userData = j;
+    Joint* joint = _world->CreateJoint(d);
+    if (!joint) {
+        Log::Error("Joint on \"{}\": the physics joint could not be made",
+                   j->GetSceneObject().Name());
+        return;
+    }
+    j->_joint = joint;
+    j->_boundA = a;
+    j->_boundB = b;
+    a->_joints.push_back(j);
+    if (b) b->_joints.push_back(j);
+}
+
+void PhysicsSystem::UnbindCollider(Collider* c) {
+    if (!c->_handle) return;
+    if (Rigidbody* rb = c->_attached) {
+        if (rb->_body) rb->_body->RemoveCollider(c->_handle);
+        Erase(rb->_colliders, c);
+    } else if (c->_staticBody) {
+        _world->DestroyBody(c->_staticBody);
+        const int i = c->_staticIndex;
+        if (i >= 0 && i < static_cast<int>(_statics.size()) && _statics[i] == c) {
+            _statics[i] = _statics.back();
+            _statics[i]->_staticIndex = i;
+            _statics.pop_back();
+        }
+    }
+    c->_handle = nullptr;
+    c->_staticBody = nullptr;
+    c->_attached = nullptr;
+    c->_staticIndex = -1;
+}
+
+void PhysicsSystem::UnbindJoint(JointComponent* j) {
+    if (!j->_joint) return;
+    _world->DestroyJoint(j->_joint);
+    j->_joint = nullptr;
+    if (j->_boundA) Erase(j->_boundA->_joints, j);
+    if (j->_boundB) Erase(j->_boundB->_joints, j);
+    j->_boundA = nullptr;
+    j->_boundB = nullptr;
+}
+
+void PhysicsSystem::UnbindBody(Rigidbody* rb) {
+    if (!rb->_body) return;
+    // Joints go before their bodies, and wait to come back with them.
+    std::vector<JointComponent*> joints = rb->_joints;
+    for (JointComponent* j : joints) {
+        UnbindJoint(j);
+        if (j->IsActiveAndEnabled() && !j->_broken) QueueJoint(j);
+    }
+    // The colliders die with the body; those still enabled become static or join a body
+    // further up on the next flush.
+    for (Collider* c : rb->_colliders) {
+        c->_handle = nullptr;
+        c->_attached = nullptr;
+        if (c->IsActiveAndEnabled()) Queue(c);
+    }
+    rb->_colliders.clear();
+    rb->_pendingVelocity = rb->_body->Velocity();
+    rb->_pendingAngularVelocity = rb->_body->AngularVelocity();
+    _world->DestroyBody(rb->_body);
+    rb->_body = nullptr;
+    const int i = rb->_index;
+    if (i >= 0 && i < static_cast<int>(_bodies.size()) && _bodies[i] == rb) {
+        _bodies[i] = _bodies.back();
+        _bodies[i]->_index = i;
+        _bodies.pop_back();
+    }
+    rb->_index = -1;
+}
+
+// The step ---------------------------------------------------------------------------------------
+
+void PhysicsSystem::SyncTransforms() {
+    Flush();
+    bool rebuilt = false;
+    for (size_t i = 0; i < _statics.size();) {
+        Collider* c = _statics[i];
+        Transform& t = c->GetTransform();
+        const int layer = ClampLayer(c->GetSceneObject().Layer());
+        if (c->_staticBody->Layer() != layer) c->_staticBody->SetLayer(layer);
+        if (t.Version() != c->_seenVersion) {
+            c->_seenVersion = t.Version();
+            if (AbsScale(t) != c->_bakedScale) {
+                UnbindCollider(c);  // the last static moves into slot i
+                Queue(c);
+                rebuilt = true;
+                continue;
+            }
+            c->_staticBody->SetPose(t.Position(), t.Rotation());
+        }
+        ++i;
+    }
+    if (rebuilt) Flush();
+    for (Rigidbody* rb : _bodies) {
+        Transform& t = rb->GetTransform();
+        const int layer = ClampLayer(rb->GetSceneObject().Layer());
+        if (rb->_body->Layer() != layer) rb->_body->SetLayer(layer);
+        if (t.Version() != rb->_seenVersion) {
+            rb->_seenVersion = t.Version();
+            // A kinematic body moves there during the step; a dynamic one jumps.
+            if (!rb->_moveQueued) {
+                rb->_body->SetPose(t.Position(), t.Rotation());
+                rb->HoldPose();
+            }
+        }
+        rb->ApplyConstraints(false);
+    }
+}
+
+void PhysicsSystem::FixedStep(float dt) {
+    SyncTransforms();
+    _world->Step(dt);
+    PullPoses();
+    TranslateEvents();
+}
+
+void PhysicsSystem::PullPoses() {
+    // Parents first, so that writing a parent does not undo a child written before it.
+    bool sorted = true;
+    for (size_t i = 0; i < _bodies.size(); ++i) {
+        _bodies[i]->_depth = Depth(_bodies[i]->GetTransform());
+        if (i > 0 && _bodies[i]->_depth < _bodies[i - 1]->_depth) sorted = false;
+    }
+    if (!sorted) {
+        std::stable_sort(
+            _bodies.begin(), _bodies.end(),
+            [](const Rigidbody* a, const Rigidbody* b) { return a->_depth < b->_depth; });
+        for (size_t i = 0; i < _bodies.size(); ++i) _bodies[i]->_index = static_cast<int>(i);
+    }
+    for (Rigidbody* rb : _bodies) {
+        rb->ApplyConstraints(true);
+        Transform& t = rb->GetTransform();
+        RigidBody* body = rb->_body;
+        const bool moved = rb->_moveQueued;
+        rb->_moveQueued = false;
+        if (body->IsKinematic() && !moved) continue;
+        const glm::vec3 p = body->Position();
+        const glm::quat q = body->Rotation();
+        // Written again when a parent's write moved this transform.
+        if (p == rb->_writtenPosition && q == rb->_writtenRotation &&
+            t.Version() == rb->_seenVersion)
+            continue;
+        t.SetPositionAndRotation(p, q);
+        rb->_writtenPosition = p;
+        rb->_writtenRotation = q;
+        rb->_seenVersion = t.Version();
+    }
+}
+
+void PhysicsSystem::TranslateEvents() {
+    std::vector<JointComponent*> broken;
+    for (const ContactEvent& e : _world->Events()) {
+        if (e.type == ContactEventType::JointBreak) {
+            if (e.joint && e.joint->UserData())
+                broken.push_back(static_cast<JointComponent*>(e.joint->UserData()));
+            continue;
+        }
+        Collider* a = ComponentOf(e.colliderA);
+        Collider* b = ComponentOf(e.colliderB);
+        if (!a || !b) continue;
+        PendingEvent p;
+        p.type = e.type;
+        p.a = a;
+        p.b = b;
+        p.rbA = a->_attached;
+        p.rbB = b->_attached;
+        p.point = e.point;
+        p.normal = e.normal;
+        p.relativeVelocity = e.relativeVelocity;
+        p.impulse = e.impulse;
+        _events.push_back(std::move(p));
+    }
+    for (JointComponent* j : broken) {
+        j->_broken = true;
+        UnbindJoint(j);
+    }
+}
+
+void PhysicsSystem::PostFixedStep() {
+    // Callbacks never step the world, so nothing is added to the list while it is delivered.
+    _delivering.swap(_events);
+    for (const PendingEvent& e : _delivering) {
+        Deliver(e, true);
+        Deliver(e, false);
+    }
+    _delivering.clear();
+}
+
+void PhysicsSystem::Deliver(const PendingEvent& e, bool sideA) {
+    Collider* self = (sideA ? e.a : e.b).Get();
+    Collider* other = (sideA ? e.b : e.a).Get();
+    if (!self || !other || !self->IsActiveAndEnabled()) return;
+    Rigidbody* selfBody = (sideA ? e.rbA : e.rbB).Get();
+    Rigidbody* otherBody = (sideA ? e.rbB : e.rbA).Get();
+    Ref<SceneObject> targets[2] = {&self->GetSceneObject(), nullptr};
+    if (selfBody && &selfBody->GetSceneObject() != &self->GetSceneObject())
+        targets[1] = &selfBody->GetSceneObject();
+
+    const bool contact =
+        e.type == ContactEventType::ContactBegin || e.type == ContactEventType::ContactEnd;
+    const bool enter =
+        e.type == ContactEventType::ContactBegin || e.type == ContactEventType::TriggerBegin;
+    Collision collision;
+    if (contact) {
+        const float sign = sideA ? 1.0f : -1.0f;
+        collision.collider = other;
+        collision.rigidbody = otherBody;
+        collision.transform = otherBody ? &otherBody->GetTransform() : &other->GetTransform();
+        collision.point = e.point;
+        collision.normal = e.normal * sign;
+        collision.relativeVelocity = e.relativeVelocity * sign;
+        collision.impulse = e.normal * (e.impulse * sign);
+    }
+    for (const Ref<SceneObject>& target : targets) {
+        SceneObject* o = target.Get();
+        if (!o || !o->ActiveInHierarchy()) continue;
+        // Callbacks may add components: deliver to those present now.
+        std::vector<Behaviour*> behaviours;
+        o->GetComponents(behaviours);
+        for (Behaviour* b : behaviours) {
+            // A callback may have destroyed or switched off either side meanwhile.
+            if (!b->IsAlive() || !o->ActiveInHierarchy() || !e.a || !e.b) break;
+            if (contact) {
+                if (enter)
+                    b->OnCollisionEnter(collision);
+                else
+                    b->OnCollisionExit(collision);
+            } else {
+                if (enter)
+                    b->OnTriggerEnter(*other);
+                else
+                    b->OnTriggerExit(*other);
+            }
+        }
+    }
+}
+
+// Queries --------------------------------------------------------------------------------------
+
+namespace {
+
+PhysicsHit MapHit(const RaycastHit& h) {
+    PhysicsHit out;
+    out.point = h.point;
+    out.normal = h.normal;
+    out.distance = h.distance;
+    out.triangleIndex = h.triangleIndex;
+    out.collider = ComponentOf(h.collider);
+    if (out.collider) {
+        out.rigidbody = out.collider->AttachedRigidbody();
+        out.transform =
+            out.rigidbody ? &out.rigidbody->GetTransform() : &out.collider->GetTransform();
+    }
+    return out;
+}
+
+}  // namespace
+
+bool PhysicsSystem::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                            PhysicsHit* hit, LayerMask mask, QueryTriggerInteraction triggers) {
+    Flush();
+    RaycastHit h;
+    if (!_world->Raycast(origin, direction, maxDistance, h, MakeFilter(mask, triggers)))
+        return false;
+    if (hit) *hit = MapHit(h);
+    return true;
+}
+
+int PhysicsSystem::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                              std::vector<PhysicsHit>& hits, LayerMask mask,
+                              QueryTriggerInteraction triggers) {
+    Flush();
+    std::vector<RaycastHit> raw;
+    _world->RaycastAll(origin, direction, maxDistance, raw, MakeFilter(mask, triggers));
+    hits.clear();
+    for (const RaycastHit& h : raw) hits.push_back(MapHit(h));
+    return static_cast<int>(hits.size());
+}
+
+bool PhysicsSystem::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                               float maxDistance, PhysicsHit* hit, LayerMask mask,
+                               QueryTriggerInteraction triggers) {
+    Flush();
+    RaycastHit h;
+    if (!_world->SphereCast(origin, radius, direction, maxDistance, h, MakeFilter(mask, triggers)))
+        return false;
+    if (hit) *hit = MapHit(h);
+    return true;
+}
+
+int PhysicsSystem::SphereCastAll(glm::vec3 origin, float radius, glm::vec3 direction,
+                                 float maxDistance, std::vector<PhysicsHit>& hits, LayerMask mask,
+                                 QueryTriggerInteraction triggers) {
+    Flush();
+    std::vector<RaycastHit> raw;
+    _world->SphereCastAll(origin, radius, direction, maxDistance, raw, MakeFilter(mask, triggers));
+    hits.clear();
+    for (const RaycastHit& h : raw) hits.push_back(MapHit(h));
+    return static_cast<int>(hits.size());
+}
+
+int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out,
+                                 LayerMask mask, QueryTriggerInteraction triggers) {
+    Flush();
+    std::vector<PhysicsCollider*> raw;
+    _world->OverlapSphere(center, radius, raw, MakeFilter(mask, triggers));
+    out.clear();
+    for (PhysicsCollider* c : raw)
+        if (Collider* component = ComponentOf(c)) out.push_back(component);
+    return static_cast<int>(out.size());
+}
+
+// Physics facade -------------------------------------------------------------------------------
+
+PhysicsSystem& Physics::System() {
+    return PhysicsSystem::Of(Engine::Current());
+}
+
+bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, LayerMask layerMask,
+                      QTI triggers) {
+    return System().Raycast(origin, direction, maxDistance, nullptr, layerMask, triggers);
+}
+
+bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, PhysicsHit& hit, float maxDistance,
+                      LayerMask layerMask, QTI triggers) {
+    return System().Raycast(origin, direction, maxDistance, &hit, layerMask, triggers);
+}
+
+std::vector<PhysicsHit> Physics::RaycastAll(glm::vec3 origin, glm::vec3 direction,
+                                            float maxDistance, LayerMask layerMask, QTI triggers) {
+    std::vector<PhysicsHit> hits;
+    System().RaycastAll(origin, direction, maxDistance, hits, layerMask, triggers);
+    return hits;
+}
+
+int Physics::RaycastNonAlloc(glm::vec3 origin, glm::vec3 direction, std::vector<PhysicsHit>& hits,
+                             float maxDistance, LayerMask layerMask, QTI triggers) {
+    return System().RaycastAll(origin, direction, maxDistance, hits, layerMask, triggers);
+}
+
+bool Physics::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction, PhysicsHit& hit,
+                         float maxDistance, LayerMask layerMask, QTI triggers) {
+    return System().SphereCast(origin, radius, direction, maxDistance, &hit, layerMask, triggers);
+}
+
+std::vector<PhysicsHit> Physics::SphereCastAll(glm::vec3 origin, float radius, glm::vec3 direction,
+                                               float maxDistance, LayerMask layerMask,
+                                               QTI triggers) {
+    std::vector<PhysicsHit> hits;
+    System().SphereCastAll(origin, radius, direction, maxDistance, hits, layerMask, triggers);
+    return hits;
+}
+
+int Physics::SphereCastNonAlloc(glm::vec3 origin, float radius, glm::vec3 direction,
+                                std::vector<PhysicsHit>& hits, float maxDistance,
+                                LayerMask layerMask, QTI triggers) {
+    return System().SphereCastAll(origin, radius, direction, maxDistance, hits, layerMask,
+                                  triggers);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(glm::vec3 center, float radius, LayerMask layerMask,
+                                              QTI triggers) {
+    std::vector<Collider*> out;
+    System().OverlapSphere(center, radius, out, layerMask, triggers);
+    return out;
+}
+
+int Physics::OverlapSphereNonAlloc(glm::vec3 center, float radius,
+                                   std::vector<Collider*>& colliders, LayerMask layerMask,
+                                   QTI triggers) {
+    return System().OverlapSphere(center, radius, colliders, layerMask, triggers);
+}
+
+bool Physics::CheckSphere(glm::vec3 center, float radius, LayerMask layerMask, QTI triggers) {
+    std::vector<Collider*> out;
+    return System().OverlapSphere(center, radius, out, layerMask, triggers) > 0;
+}
+
+glm::vec3 Physics::Gravity() {
+    return System().World().Gravity();
+}
+
+void Physics::SetGravity(const glm::vec3& gravity) {
+    System().World().SetGravity(gravity);
+}
+
+bool Physics::QueriesHitTriggers() {
+    return System().World().QueriesHitTriggers();
+}
+
+void Physics::SetQueriesHitTriggers(bool hit) {
+    System().World().SetQueriesHitTriggers(hit);
+}
+
+void Physics::SyncTransforms() {
+    System().SyncTransforms();
+}
+
+int Physics::NameToLayer(std::string_view name) {
+    return System().World().Layers().NameToLayer(name);
+}
+
+std::string_view Physics::LayerToName(int layer) {
+    return System().World().Layers().LayerToName(layer);
+}
+
+int Physics::RegisterLayer(std::string_view name) {
+    return System().World().Layers().Register(name);
+}
+
+LayerMask Physics::GetMask(std::initializer_list<std::string_view> names) {
+    return System().World().Layers().GetMask(names);
+}
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    System().World().Layers().SetIgnore(a, b, ignore);
+}
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) {
+    return System().World().Layers().Ignores(a, b);
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// A car on raycast wheels, on the object of a dynamic Rigidbody (the chassis). Wheels are
+// given in the chassis object's local space (x right, y up, z forward); each may have a
+// visual transform that is posed to its wheel every frame (after the physics steps).
+//
+// The physics vehicle is made on the first fixed step the chassis body exists and made again
+// when the body comes back (the object reactivated) or the wheels change. Torques, brakes and
+// steering set before that are kept.
+
+#include "engine/core/object.h"
+#include "engine/physics/physics_types.h"
+
+#include <vector>
+
+namespace engine {
+
+class Vehicle;
+
+class VehicleBody final : public Behaviour {
+public:
+    ~VehicleBody() override;
+
+    // Returns the wheel's index. `visual` is optional.
+    int AddWheel(const WheelDesc& wheel, Transform* visual = nullptr);
+    int WheelCount() const { return static_cast<int>(_wheels.size()); }
+
+    // N m at the wheel; positive drives forward (+z). Acts until changed.
+    void SetMotorTorque(int wheel, float newtonMetres);
+    float MotorTorque(int wheel) const;
+    // N m, >= 0.
+    void SetBrakeTorque(int wheel, float newtonMetres);
+    float BrakeTorque(int wheel) const;
+    // Degrees about the chassis' up axis; positive turns the wheel's forward towards +x.
+    void SetSteerAngle(int wheel, float degrees);
+    float SteerAngle(int wheel) const;
+
+    // m/s along the chassis' forward axis; 0 while the vehicle is not in the world.
+    float ForwardSpeed() const;
+    bool IsGrounded(int wheel) const;
+    // The wheel's pose and contact of the last step.
+    WheelState GetWheelState(int wheel) const;
+    bool IsInWorld() const { return _vehicle != nullptr; }
+
+protected:
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    bool Valid(int wheel, const char* what) const;
+    void Drop();
+
+    struct Wheel {
+        WheelDesc desc;
+        Ref<SceneObject> visual;
+        float motor = 0.0f;
+        float brake = 0.0f;
+        float steer = 0.0f;  // degrees
+    };
+    std::vector<Wheel> _wheels;
+    Vehicle* _vehicle = nullptr;
+    RigidBody* _chassis = nullptr;  // the body the vehicle was made on
+};
+
+}  // namespace engine
