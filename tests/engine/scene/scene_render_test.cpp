@@ -4,7 +4,7 @@
 #include "engine/scene/mesh_renderer.h"
 #include "engine/scene/scene_camera.h"
 
-#include <SDL.h>
+#include "tests/support/gl_test_context.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -84,19 +84,11 @@ TEST(RenderSystemTest, FrameHoldsWorldBatchAndHandsOverlay) {
 
 // A red box right of the view centre shows up on the right half of the picture.
 TEST(RenderSystemTest, DrawsSceneRightOnTheRight) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* w = SDL_CreateWindow("t", 0, 0, 90, 160, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext ctx = w ? SDL_GL_CreateContext(w) : nullptr;
-    if (!ctx) {
-        if (w) SDL_DestroyWindow(w);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        GTEST_SKIP() << "no GL context";
-    }
+    testsupport::GlTestContext gl(90, 160);
+    if (!gl.Ok()) GTEST_SKIP() << "no GL context: " << gl.Reason();
     {
+        // The driver allocates for itself on the first draws; this test checks pixels only.
+        testsupport::IgnoreDriverAllocations ignore;
         auto renderer = Renderer::Create();
         ASSERT_NE(renderer, nullptr);
         auto target = RenderTarget::Create(90, 160);
@@ -121,9 +113,6 @@ TEST(RenderSystemTest, DrawsSceneRightOnTheRight) {
         RenderSystem::Get().SetRenderer(nullptr, 0, 0);
         RenderTarget::BindDefault();
     }
-    SDL_GL_DeleteContext(ctx);
-    SDL_DestroyWindow(w);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+// The interface's fonts: DejaVu Sans from the system's font package, regular and bold, baked at
+// a few pixel sizes into one Dear ImGui atlas shared by every interface system of the process.
+
+#include "engine/core/log.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_internal.h"
+
+#include <imgui.h>
+
+#include <glm/common.hpp>
+
+#include <cfloat>
+#include <cstdio>
+#include <memory>
+
+namespace engine::ui_detail {
+namespace {
+
+constexpr const char* kRegularFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Pixel sizes baked; text between them is drawn from the next larger one, scaled down.
+constexpr float kSizes[] = {18.0f, 28.0f, 42.0f, 64.0f, 96.0f};
+constexpr int kSizeCount = sizeof(kSizes) / sizeof(kSizes[0]);
+
+struct Fonts {
+    ImFontAtlas atlas;
+    ImFont* regular[kSizeCount] = {};
+    ImFont* bold[kSizeCount] = {};
+};
+
+bool FileReadable(const char* path) {
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        std::fclose(f);
+        return true;
+    }
+    return false;
+}
+
+void AddFamily(Fonts& fonts, const char* path, ImFont** out) {
+    if (!FileReadable(path)) {
+        Log::Error(
+            "ui: font file {} is missing (package fonts-dejavu-core); texts use the "
+            "built-in pixel font",
+            path);
+        ImFont* fallback =
+            fonts.atlas.Fonts.empty() ? fonts.atlas.AddFontDefault() : fonts.atlas.Fonts[0];
+        for (int i = 0; i < kSizeCount; ++i) out[i] = fallback;
+        return;
+    }
+    for (int i = 0; i < kSizeCount; ++i) {
+        ImFontConfig config;
+        config.OversampleH = kSizes[i] <= 28.0f ? 2 : 1;  // large glyphs need no oversampling
+        config.OversampleV = 1;
+        config.PixelSnapH = true;
+        out[i] = fonts.atlas.AddFontFromFileTTF(path, kSizes[i], &config);
+    }
+}
+
+Fonts& SharedFonts() {
+    static std::unique_ptr<Fonts> fonts = [] {
+        auto f = std::make_unique<Fonts>();
+        AddFamily(*f, kRegularFile, f->regular);
+        AddFamily(*f, kBoldFile, f->bold);
+        if (!f->atlas.Build()) Log::Error("ui: building the font atlas failed");
+        return f;
+    }();
+    return *fonts;
+}
+
+}  // namespace
+
+ImFontAtlas* SharedFontAtlas() {
+    return &SharedFonts().atlas;
+}
+
+ImFont* PickFont(float pixelSize, bool bold) {
+    Fonts& f = SharedFonts();
+    ImFont** set = bold ? f.bold : f.regular;
+    for (int i = 0; i < kSizeCount; ++i)
+        if (kSizes[i] >= pixelSize * 0.95f) return set[i];
+    return set[kSizeCount - 1];
+}
+
+glm::vec2 MeasureLines(const char* begin, const char* end, float pixelSize, bool bold,
+                       float lineSpacing) {
+    if (begin == end || pixelSize <= 0) return {0.0f, 0.0f};
+    ImFont* font = PickFont(pixelSize, bold);
+    float width = 0;
+    int lines = 1;
+    const char* line = begin;
+    for (const char* s = begin;; ++s) {
+        if (s == end || *s == '\n') {
+            width = glm::max(width, font->CalcTextSizeA(pixelSize, FLT_MAX, 0.0f, line, s).x);
+            if (s == end) break;
+            ++lines;
+            line = s + 1;
+        }
+    }
+    return {width, pixelSize * (1.0f + (lines - 1) * lineSpacing)};
+}
+
+}  // namespace engine::ui_detail
+
+namespace engine {
+
+glm::vec2 Text::PreferredSize() const {
+    const char* b = text.data();
+    return ui_detail::MeasureLines(b, b + text.size(), fontSize, bold, lineSpacing);
+}
+
+}  // namespace engine
