@@ -3,6 +3,9 @@
 #include "engine/core/engine.h"
 #include "engine/scene/render_system.h"
 #include "engine/scene/scene_camera.h"
+#include "engine/world/navigation.h"
+#include "engine/world/physics_system.h"
+#include "game/flow/level.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_catalogue.h"
 #include "game/flow/level_manager.h"
@@ -27,6 +30,10 @@ T* Make(engine::Engine& e, const char* name, engine::Transform* parent = nullptr
 }  // namespace
 
 void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> catalogue) {
+    // The systems exist before the first collider or agent, in drawing and stepping order.
+    engine::RenderSystem::Get();
+    engine::PhysicsSystem::Of(e);
+    engine::NavSystem::Of(e);
     engine::BuildScope scope(e);
     GameSceneParts p;
 
@@ -56,6 +63,15 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     links.renderSettings = &engine::RenderSystem::Get().Settings();
     TargetsManager* targets = p.targetsManager;
     links.disableAllTargets = [targets] { targets->DisableAllTargets(); };
+    // Escape levels walk their enemies on a navigation mesh built from the level's solid
+    // scenery, one frame after the level starts.
+    links.navigation.buildNavMesh = [](Level& level) {
+        engine::SceneObject& root = level.GetSceneObject();
+        auto* surface = root.GetComponent<engine::NavMeshSurface>();
+        if (!surface) surface = root.AddComponent<engine::NavMeshSurface>();
+        surface->BuildNavMesh();
+    };
+    links.navigation.removeAllNavigationData = [] { engine::NavMeshSurface::RemoveAllNavMeshData(); };
     links.enableLootKeyTarget = [targets](engine::Transform& t, const glm::vec3& offset) {
         targets->EnableTarget(&t, TargetType::LootKey, offset);
     };

@@ -6,6 +6,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_builders.h"
 #include "engine/scene/mesh_renderer.h"
+#include "engine/world/collider.h"
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy.h"
 #include "game/flow/level_catalogue.h"
@@ -138,7 +139,32 @@ void DressLevel(engine::SceneObject& levelRoot) {
     levelRoot.GetComponentsInChildren(pieces, true);
     for (SceneryPiece* p : pieces) {
         const bool isStatic = p->IsStatic;
-        AddRenderer(p->GetSceneObject(), PieceMesh(*p), p->Material, isStatic);
+        engine::Mesh mesh = PieceMesh(*p);
+        engine::SceneObject& o = p->GetSceneObject();
+        // Solid pieces stop projectiles and sight and go into the navigation mesh; ladders and
+        // cables are too thin to matter.
+        switch (p->Shape) {
+            case SceneryShape::Box:
+            case SceneryShape::Wall: {
+                auto* c = o.AddComponent<engine::BoxCollider>();
+                c->SetSize(p->Size);
+                c->SetCenter({0, p->Size.y * 0.5f, 0});
+                break;
+            }
+            case SceneryShape::Ramp:
+            case SceneryShape::Cylinder:
+            case SceneryShape::Fan: {
+                std::vector<glm::vec3> vertices;
+                vertices.reserve(mesh.Vertices().size());
+                for (const engine::Vertex& v : mesh.Vertices()) vertices.push_back(v.position);
+                o.AddComponent<engine::MeshCollider>()->SetMesh(std::move(vertices),
+                                                                 mesh.Indices());
+                break;
+            }
+            case SceneryShape::Ladder:
+            case SceneryShape::Zipline: break;
+        }
+        AddRenderer(o, std::move(mesh), p->Material, isStatic);
     }
     std::vector<Enemy*> enemies;
     levelRoot.GetComponentsInChildren(enemies, true);

@@ -9,6 +9,9 @@
 #include "game/flow/level.h"
 #include "game/flow/level_catalogue.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/level_visuals.h"
+#include "engine/world/navigation.h"
+#include "engine/world/physics_system.h"
 #include "game/flow/level_preset.h"
 #include "game/player/main_character.h"
 #include "services/analytics/analytics_manager.h"
@@ -35,7 +38,7 @@ protected:
         Settings::SetDataDir(fs::path(FLETCH_SOURCE_DIR) / "data");
         auto catalogue = std::make_shared<LevelCatalogue>(
             LevelCatalogue::Load(fs::path(FLETCH_SOURCE_DIR) / "data" / "levels"));
-        catalogue->RegisterTemplates(e);
+        RegisterDressedLevelTemplates(e, *catalogue);
         e.CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
         BuildGameScene(e, catalogue);
         gm = GameManager::Instance();
@@ -78,6 +81,15 @@ TEST_F(GameFlowTest, BootsIntoTapToPlayOnLevelZero) {
     ASSERT_NE(CurrentLevel(), nullptr);
     EXPECT_EQ(CurrentLevel()->CurrentPressetIndex(), 0);
     EXPECT_TRUE(gm->GetTapToStart()->GetSceneObject().ActiveSelf());
+    // One frame after the level starts its solid scenery is a navigation mesh, and a ray
+    // down from the start point hits the ground.
+    e.Step(kDt);
+    EXPECT_TRUE(CurrentLevel()->IsNavMeshBuilt());
+    EXPECT_TRUE(engine::NavSystem::Of(e).World().HasMesh());
+    engine::PhysicsHit hit;
+    EXPECT_TRUE(engine::Physics::Raycast(CurrentLevel()->StartLevelPoint()->Position() +
+                                             glm::vec3(0, 0.5f, 0),
+                                         {0, -1, 0}, hit, 20.0f));
 }
 
 TEST_F(GameFlowTest, WinThenNextLevelStoresLevelPlusOne) {
