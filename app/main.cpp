@@ -12,6 +12,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/render_system.h"
+#include "engine/ui/ui_system.h"
 #include "engine/prefs/prefs.h"
 
 #include <chrono>
@@ -63,6 +64,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     engine.SetScreenSize(window->Width(), window->Height());
     engine::RenderSystem& rs = engine::RenderSystem::Get();
     rs.SetRenderer(renderer.get(), window->Width(), window->Height());
+    engine::UiSystem::Get(engine).SetGlEnabled(true);  // drawn after the world
     auto last = Clock::now();
     int frame = 0;
     int rc = 0;
@@ -85,6 +87,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
         window->SwapBuffers();
         if (last_frame) break;
     }
+    engine::UiSystem::Get(engine).SetGlEnabled(false);
     rs.SetRenderer(nullptr, 0, 0);
     return rc;
 }

@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/scene/render_system.h"
 #include "engine/scene/scene_camera.h"
+#include "engine/ui/ui_system.h"
 #include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
 #include "game/flow/level.h"
@@ -34,6 +35,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     engine::RenderSystem::Get();
     engine::PhysicsSystem::Of(e);
     engine::NavSystem::Of(e);
+    engine::UiSystem::Get(e);  // takes the pointer before the game; draws over the world
     engine::BuildScope scope(e);
     GameSceneParts p;
 
