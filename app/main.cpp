@@ -15,6 +15,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/prefs/prefs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -26,6 +27,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+const Clock::time_point g_processStart = Clock::now();
 
 double MillisecondsSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -68,6 +70,8 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     auto last = Clock::now();
     int frame = 0;
     int rc = 0;
+    std::vector<double> frameMs;  // CPU time of each frame: update, render, swap
+    double firstInteractiveMs = -1;
     while (window->PumpEvents(engine)) {
         if (!window->HasFocus() && o.frames < 0) {
             // Paused while the window is in the background.
@@ -85,7 +89,21 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
             if (!engine::SaveScreenshot(o.screenshotPath, window->Width(), window->Height())) rc = 1;
         }
         window->SwapBuffers();
+        frameMs.push_back(MillisecondsSince(now));
+        if (firstInteractiveMs < 0)
+            if (fletch::GameManager* gm = fletch::GameManager::Instance();
+                gm && gm->GetGameState() == fletch::GameState::TapToPlay)
+                firstInteractiveMs = MillisecondsSince(g_processStart);
         if (last_frame) break;
+    }
+    if (o.frames >= 0 && !frameMs.empty()) {
+        const engine::FrameStats& stats = rs.Stats();
+        std::sort(frameMs.begin(), frameMs.end());
+        std::printf("fletch: %d frames, %d draw calls, %lld triangles, frame %.2f ms median, "
+                    "%.2f ms p99, first interactive frame at %.0f ms\n",
+                    frame, stats.drawCalls, static_cast<long long>(stats.triangles),
+                    frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 99 / 100],
+                    firstInteractiveMs);
     }
     engine::UiSystem::Get(engine).SetGlEnabled(false);
     rs.SetRenderer(nullptr, 0, 0);
