@@ -48,6 +48,9 @@ public:
     GlTestContext& operator=(const GlTestContext&) = delete;
 
     bool Ok() const { return _context != nullptr; }
+    void MakeCurrent() const {
+        if (_context) SDL_GL_MakeCurrent(_window, _context);
+    }
     const std::string& Reason() const { return _reason; }
 
 private:

@@ -19,26 +19,12 @@
 #include <sstream>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/gl_test_context.h"
 
 namespace engine {
 namespace {
 
-// SDL, EGL and Mesa keep a few allocations of their own that LeakSanitizer reports once their
-// modules are unloaded at exit. Setting up and tearing down the context happens inside this
-// scope so those are not counted; leaks in what the tests themselves do still are.
-struct IgnoreDriverAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-    IgnoreDriverAllocations() {
-        __lsan_disable();
-    }
-    ~IgnoreDriverAllocations() {
-        __lsan_enable();
-    }
-#endif
-};
+using testsupport::IgnoreDriverAllocations;
 
 constexpr int kWidth = 180, kHeight = 320;  // 9:16, small enough for a quick software render
 
@@ -46,24 +32,9 @@ class RendererGl : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         [[maybe_unused]] IgnoreDriverAllocations ignore;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            s_reason = std::string("SDL_Init: ") + SDL_GetError();
-            return;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        s_window = SDL_CreateWindow("render test", 0, 0, kWidth, kHeight,
-                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-        if (!s_window) {
-            s_reason = std::string("SDL_CreateWindow: ") + SDL_GetError();
-            return;
-        }
-        s_context = SDL_GL_CreateContext(s_window);
-        if (!s_context) {
-            s_reason = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
+        s_gl = new testsupport::GlTestContext(kWidth, kHeight);
+        if (!s_gl->Ok()) {
+            s_reason = s_gl->Reason();
             return;
         }
         // The driver sets up its shader compiler on the first draw; do that here too.
@@ -81,15 +52,12 @@ protected:
     }
     static void TearDownTestSuite() {
         [[maybe_unused]] IgnoreDriverAllocations ignore;
-        if (s_context) SDL_GL_DeleteContext(s_context);
-        if (s_window) SDL_DestroyWindow(s_window);
-        s_context = nullptr;
-        s_window = nullptr;
-        SDL_Quit();
+        delete s_gl;
+        s_gl = nullptr;
     }
 
     void SetUp() override {
-        if (!s_context) GTEST_SKIP() << "no OpenGL 3.3 core context: " << s_reason;
+        if (!s_gl || !s_gl->Ok()) GTEST_SKIP() << "no OpenGL 3.3 core context: " << s_reason;
         renderer = Renderer::Create();
         ASSERT_NE(renderer, nullptr);
         target = RenderTarget::Create(kWidth, kHeight);
@@ -122,8 +90,7 @@ protected:
         return At(px, int(s.x), int(s.y));
     }
 
-    static SDL_Window* s_window;
-    static SDL_GLContext s_context;
+    static testsupport::GlTestContext* s_gl;
     static std::string s_reason;
 
     std::unique_ptr<Renderer> renderer;
@@ -131,8 +98,7 @@ protected:
     Frame frame;
 };
 
-SDL_Window* RendererGl::s_window = nullptr;
-SDL_GLContext RendererGl::s_context = nullptr;
+testsupport::GlTestContext* RendererGl::s_gl = nullptr;
 std::string RendererGl::s_reason;
 
 constexpr float kTol = 3.0f / 255.0f;

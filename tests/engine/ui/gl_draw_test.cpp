@@ -9,25 +9,12 @@
 #include <array>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/gl_test_context.h"
 
 namespace engine {
 namespace {
 
-// SDL, EGL and Mesa keep allocations of their own that LeakSanitizer reports at exit; making
-// and dropping the context happens inside this scope so only the test's own leaks count.
-struct IgnoreDriverAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-    IgnoreDriverAllocations() {
-        __lsan_disable();
-    }
-    ~IgnoreDriverAllocations() {
-        __lsan_enable();
-    }
-#endif
-};
+using testsupport::IgnoreDriverAllocations;
 
 constexpr int kWidth = 270, kHeight = 480;  // a quarter of the reference layout
 
@@ -35,23 +22,9 @@ class UiGl : public testing_ui::UiTest {
 protected:
     static void SetUpTestSuite() {
         [[maybe_unused]] IgnoreDriverAllocations ignore;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            s_reason = std::string("SDL_Init: ") + SDL_GetError();
-            return;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        s_window = SDL_CreateWindow("ui test", 0, 0, kWidth, kHeight,
-                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-        if (!s_window) {
-            s_reason = std::string("SDL_CreateWindow: ") + SDL_GetError();
-            return;
-        }
-        s_context = SDL_GL_CreateContext(s_window);
-        if (!s_context) {
-            s_reason = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
+        s_gl = new testsupport::GlTestContext(kWidth, kHeight);
+        if (!s_gl->Ok()) {
+            s_reason = s_gl->Reason();
             return;
         }
         // The driver sets up its shader compiler and caches on the first draw; do that here.
@@ -71,15 +44,12 @@ protected:
     }
     static void TearDownTestSuite() {
         [[maybe_unused]] IgnoreDriverAllocations ignore;
-        if (s_context) SDL_GL_DeleteContext(s_context);
-        if (s_window) SDL_DestroyWindow(s_window);
-        s_context = nullptr;
-        s_window = nullptr;
-        SDL_Quit();
+        delete s_gl;
+        s_gl = nullptr;
     }
     void SetUp() override {
-        if (!s_context) GTEST_SKIP() << "no GL 3.3 context: " << s_reason;
-        SDL_GL_MakeCurrent(s_window, s_context);
+        if (!s_gl || !s_gl->Ok()) GTEST_SKIP() << "no GL 3.3 context: " << s_reason;
+        s_gl->MakeCurrent();
         MakeEngine(kWidth, kHeight);
         ui->SetGlEnabled(true);
     }
@@ -118,8 +88,7 @@ protected:
     }
 
     static constexpr int kBackground[3] = {20, 30, 80};
-    static inline SDL_Window* s_window = nullptr;
-    static inline SDL_GLContext s_context = nullptr;
+    static inline testsupport::GlTestContext* s_gl = nullptr;
     static inline std::string s_reason;
     std::vector<uint8_t> _pixels;
 };
