@@ -1,5 +1,6 @@
 #include "core/settings/initializer.h"
 
+#include "core/audio/audio_manager.h"
 #include "core/input/input_controller.h"
 #include "core/pools/pools_manager.h"
 #include "core/settings/scene_manager.h"
@@ -39,11 +40,15 @@ void Initializer::Initialize() {
     e.SetMultiTouch(other->IsMultiTouch);
 
     CreateService<SceneManager>(e, "SceneManager");
+    CreateService<AudioManager>(e, "AudioManager");
     if (init->InputController) CreateService<InputController>(e, "InputController");
     if (init->MonoUpdator) CreateService<MonoUpdator>(e, "MonoUpdator");
     if (init->TapticManager) CreateService<TapticManager>(e, "TapticManager");
     CreateService<PoolsManager>(e, "PoolsManager")
         ->Init(Settings::GetSettingsObject<PoolSettingsManager>());
+    // The cheat menu only in debug builds, unless the settings force it into every build.
+    if (init->CheatManager && (init->IsIncludeCheatManagerInBuild || engine::Engine::IsDebugBuild()))
+        e.Instantiate(init->CheatManagerTemplate);
 
     StartRoutine(LoadRoutine());
 }

@@ -1,5 +1,6 @@
 #include "core/settings/settings_assets.h"
 
+#include "core/audio/audio_settings_manager.h"
 #include "engine/assets/json_reader.h"
 
 #include <string>
@@ -110,6 +111,7 @@ void RegisterCoreSettings() {
     Settings::Register<PackageSettingsManager>();
     Settings::Register<BuildChecker>();
     Settings::Register<ScriptCreationSettings>();
+    Settings::Register<AudioSettingsManager>();
 }
 
 }  // namespace fletch

@@ -1,5 +1,7 @@
 #include "game/flow/game_manager.h"
 
+#include "core/audio/audio_manager.h"
+#include "core/audio/sound_enums.h"
 #include "core/prefs/prefs_container.h"
 #include "core/settings/service_instance.h"
 #include "engine/core/engine.h"
@@ -159,7 +161,15 @@ void GameManager::EnterLose() {
     SetShown(_parts.losePage, true);
     ReportLevel(false);
     if (_parts.targetsManager) _parts.targetsManager->DisableAllTargets();
-    // The alarm loop and the lose sound are played here once the audio service is in.
+    if (AudioManager* audio = AudioManager::Instance()) {
+        if (_parts.levelManager && _parts.levelManager->CurrentLevel().Type == LevelType::Escape) {
+            SoundSettings alarm;
+            alarm.IsLoop = true;
+            alarm.Volume = 0.25f;
+            audio->PlaySound(Core::SoundGameplay::Alarm, alarm);
+        }
+        audio->PlaySound(Core::SoundGameplay::Lose);
+    }
 }
 
 void GameManager::EnterWin() {
@@ -168,6 +178,7 @@ void GameManager::EnterWin() {
         if (LevelBase* level = _parts.levelManager->CurrentLevel().GetLevelBase()) level->LevelWin();
     SetShown(_parts.gameplayPage, false);
     SetShown(_parts.winPage, true);
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(Core::SoundGameplay::Win);
     ReportLevel(true);
 }
 
@@ -198,6 +209,7 @@ void GameManager::RestartLevel() {
         _parts.gameplayPage->GetProgressBar().SetFill(0, true);
     }
     SetGameState(GameState::TapToPlay);
+    if (AudioManager* audio = AudioManager::Instance()) audio->StopPlayingGroup(Core::SoundType::Sound);
 }
 
 void GameManager::NextLevel(bool isIncrementLevelIndex) {
