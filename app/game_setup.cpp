@@ -1,6 +1,8 @@
 #include "app/game_setup.h"
 
+#include "core/cheat/cheat_manager.h"
 #include "core/settings/initializer.h"
+#include "engine/debugui/debug_ui.h"
 #include "core/settings/settings.h"
 #include "engine/assets/data_error.h"
 #include "engine/core/engine.h"
@@ -33,6 +35,9 @@ std::vector<std::string> LoadGameData() {
 
 void SetUpGame(engine::Engine& engine) {
     RegisterAnalyticsTemplates(engine);
+    RegisterCheatTemplates(engine);
+    // The debug overlay sees the pointer before the game's interface does.
+    engine::DebugUi::Get(engine);
     if (g_catalogue) RegisterDressedLevelTemplates(engine, *g_catalogue);
     engine.RegisterScene({"Init", {[](engine::Engine& e) {
                               e.CreateObject("Initializer")->AddComponent<Initializer>();

@@ -12,6 +12,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/render_system.h"
+#include "engine/debugui/debug_ui.h"
 #include "engine/ui/ui_system.h"
 #include "engine/prefs/prefs.h"
 
@@ -66,7 +67,8 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     engine.SetScreenSize(window->Width(), window->Height());
     engine::RenderSystem& rs = engine::RenderSystem::Get();
     rs.SetRenderer(renderer.get(), window->Width(), window->Height());
-    engine::UiSystem::Get(engine).SetGlEnabled(true);  // drawn after the world
+    engine::UiSystem::Get(engine).SetGlEnabled(true);    // drawn after the world
+    engine::DebugUi::Get(engine).SetGlEnabled(true);     // and the debug menu over it all
     auto last = Clock::now();
     int frame = 0;
     int rc = 0;
@@ -105,6 +107,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
                     frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 99 / 100],
                     firstInteractiveMs);
     }
+    engine::DebugUi::Get(engine).SetGlEnabled(false);
     engine::UiSystem::Get(engine).SetGlEnabled(false);
     rs.SetRenderer(nullptr, 0, 0);
     return rc;

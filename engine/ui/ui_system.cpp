@@ -250,7 +250,11 @@ void UiSystem::PreUpdate() {
 
 void UiSystem::HandlePointer() {
     InputState& in = _engine->GetInput();
-    if (in.pressedThisFrame) {
+    if (in.pressedThisFrame && in.consumedByUi) {
+        // An overlay drawn above the interface (the debug menu) took this press first.
+        _gestureOnUi = false;
+        _pressed.Reset();
+    } else if (in.pressedThisFrame) {
         const Impl::Hit hit = _impl->RaycastNow(in.position);
         _gestureOnUi = hit.graphic != nullptr;
         Selectable* handler = Impl::HandlerOf(hit.graphic);

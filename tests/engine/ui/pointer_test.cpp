@@ -397,3 +397,36 @@ TEST_F(ToggleTest, TheCheckMarkIsDrawnOnlyWhileOn) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// An overlay above the interface (the debug menu) that claims every press.
+struct ClaimingOverlay : EngineSystem {
+    void PreUpdate() override {
+        InputState& in = Engine::Current().GetInput();
+        if (in.pressedThisFrame || in.held || in.releasedThisFrame) in.consumedByUi = true;
+    }
+};
+
+TEST(PointerOrderTest, APressTakenByAnOverlayAboveDoesNotClick) {
+    EngineConfig config;
+    config.screenWidth = 540;
+    config.screenHeight = 960;
+    Engine e(config);
+    e.AddSystem<ClaimingOverlay>();  // before the interface: it sees the pointer first
+    Canvas* canvas = CreateCanvas(e, "Canvas");
+    Button* button =
+        CreateButton(canvas->GetTransform(), "Play", "PLAY", {0.5f, 0.5f}, {0, 0}, {600, 200});
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    e.Step(1.0f / 60);
+    e.QueuePointer({PointerAction::Down, {270, 480}});
+    e.Step(1.0f / 60);
+    e.QueuePointer({PointerAction::Up, {270, 480}});
+    e.Step(1.0f / 60);
+    EXPECT_EQ(clicks, 0);
+}
+
+}  // namespace
+}  // namespace engine
