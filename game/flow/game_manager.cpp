@@ -2,6 +2,7 @@
 
 #include "core/audio/audio_manager.h"
 #include "core/audio/sound_enums.h"
+#include "core/cheat/cheat_manager.h"
 #include "core/prefs/prefs_container.h"
 #include "core/settings/service_instance.h"
 #include "engine/core/engine.h"
@@ -54,8 +55,45 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Start() {
+    CheatManager::AddButton("Cheat Menu", "", "Add 5 reward tickets", [] {
+        PrefsContainer::SkipRewardTickets = PrefsContainer::SkipRewardTickets + 5;
+    });
     SetGameState(GameState::Init);
     RestartLevel();
+}
+
+void GameManager::RegisterDebugCommands() {
+    CheatManager::AddButton("Level Manipulation", "", "Restart", [this] {
+        ReportLevel(false);
+        RestartLevel();
+    }, engine::Key::R);
+    CheatManager::AddButton("Level Manipulation", "", "Kill enemies", [this] {
+        if (!_parts.levelManager) return;
+        if (LevelBase* level = _parts.levelManager->CurrentLevel().GetLevelBase()) {
+            const glm::vec3 from = _parts.mainCharacter ? _parts.mainCharacter->GetTransform().Position()
+                                                        : glm::vec3(0.0f);
+            level->KillAllEnemies(from);
+        }
+    }, engine::Key::K);
+    CheatManager::AddButton("Level Manipulation", "", "Complete level",
+                            [this] { SetGameState(GameState::Win); });
+    CheatManager::AddButton("Level Manipulation", "", "Next level", [this] { NextLevel(true); });
+    for (int xp : {100, 1000}) {
+        CheatManager::AddButton("XP", "XP", "Add " + std::to_string(xp) + " XP for level", [this, xp] {
+            if (_parts.mainCharacter) _parts.mainCharacter->CollectXp(xp);
+        });
+        CheatManager::AddButton("XP", "XP", "Add " + std::to_string(xp) + " total XP",
+                                [xp] { PrefsContainer::XP = PrefsContainer::XP + xp; });
+    }
+    CheatManager::AddButton("Cheat Menu", "", "Add super shoots", [] {
+        PrefsContainer::SuperShootCount = PrefsContainer::SuperShootCount + 3;
+    });
+    CheatManager::AddButton("Cheat Menu", "", "RateUs", [this] {
+        if (_parts.rateUs) _parts.rateUs->Show();
+    });
+    CheatManager::AddButton("Loot Keys", "", "Add key",
+                            [] { PrefsContainer::LootKey = PrefsContainer::LootKey + 1; });
+    CheatManager::BuildCanvas();
 }
 
 void GameManager::SetGameStateIfChanged(GameState state) {
@@ -101,6 +139,7 @@ void GameManager::EnterInit() {
     SetShown(_parts.dailyRewardPage, false);
     if (_parts.lootKeys) _parts.lootKeys->Init();
     if (_parts.chestsPage) _parts.chestsPage->Init();
+    RegisterDebugCommands();
 }
 
 void GameManager::EnterTapToPlay() {

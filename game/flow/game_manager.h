@@ -148,6 +148,8 @@ private:
     void EnterWin();
     void EnterChests();
     void ReportLevel(bool won);
+    // The cheat menu's level, experience and key commands (nothing without a menu).
+    void RegisterDebugCommands();
     static engine::Ref<GameManager> _instance;
     GameSceneParts _parts;
     GameState _gameState = GameState::Init;

@@ -19,6 +19,8 @@
 #include "ui/pages/gameplay_page.h"
 #include "ui/pages/pages.h"
 #include "ui/pages/tap_to_start.h"
+#include "ui/pages/ui_timer.h"
+#include "ui/ui_style.h"
 
 namespace fletch {
 namespace {
@@ -80,22 +82,23 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.levelManager->SetSceneLinks(std::move(links));
     p.levelManager->SetCatalogue(std::move(catalogue));
 
-    engine::Transform& ui = e.CreateObject("UI")->GetTransform();
-    p.tapToStartPage = Make<TapToStart>(e, "TapToStart", &ui);
-    p.gameplayPage = Make<GameplayPage>(e, "GameplayPage", &ui);
+    // The pages share one canvas; later siblings draw over earlier ones, the fade over all.
+    engine::Transform& ui = ui_style::CreatePagesCanvas(e, "UI")->GetTransform();
+    p.bloodScreen = BloodScreen::Create(ui);
+    p.gameplayPage = GameplayPage::Create(ui);
+    p.bonusLevelTimer = p.gameplayPage->BonusLevelTimer();
     p.superShootButton = Make<SuperShoot>(e, "SuperShootButton", &ui);
-    p.bonusLevelTimer = Make<UiTimer>(e, "BonusLevelTimer", &ui);
-    p.winPage = Make<WinPage>(e, "WinPage", &ui);
+    p.tapToStartPage = TapToStart::Create(ui);
+    p.winPage = WinPage::Create(ui);
     p.claimGiftPage = Make<ClaimGiftPage>(e, "ClaimGiftPage", &ui);
-    p.losePage = Make<LosePage>(e, "LosePage", &ui);
-    p.chestsPage = Make<ChestsPage>(e, "ChestsPage", &ui);
-    p.rateUs = Make<RateUs>(e, "RateUs", &ui);
-    p.dailyRewardPage = Make<DailyRewardPage>(e, "DailyRewardPage", &ui);
+    p.losePage = LosePage::Create(ui);
+    p.chestsPage = ChestsPage::Create(ui);
+    p.dailyRewardPage = DailyRewardPage::Create(ui);
     p.lootKeys = Make<LootKeys>(e, "LootKeys", &ui);
     p.luckyWheelPage = Make<LuckyWheelPage>(e, "LuckyWheelPage", &ui);
     p.useRewardTicketsPopup = Make<UseRewardTicketsPopup>(e, "UseRewardTicketsPopup", &ui);
-    p.fadeScreen = Make<FadeScreen>(e, "FadeScreen", &ui);
-    p.bloodScreen = Make<BloodScreen>(e, "BloodScreen", &ui);
+    p.rateUs = RateUs::Create(ui);
+    p.fadeScreen = FadeScreen::Create(ui);
     p.rateUs->GetSceneObject().SetActive(false);
     p.useRewardTicketsPopup->GetSceneObject().SetActive(false);
 

@@ -1,5 +1,7 @@
 #include "game/flow/game_manager.h"
 
+#include "core/cheat/cheat_manager.h"
+
 #include "core/prefs/prefs_container.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
@@ -162,6 +164,29 @@ TEST_F(GameFlowTest, ReviveOnAStationRestoresEarlierKillsInGameplay) {
     EXPECT_EQ(gm->GetGameState(), GameState::Gameplay);
     EXPECT_EQ(CurrentLevel()->CurrentPressetIndex(), station);
     EXPECT_EQ(gm->GetMainCharacter()->KilledEnemiesOnLevel(), killed);
+}
+
+}  // namespace
+}  // namespace fletch
+
+namespace fletch {
+namespace {
+
+// The debug menu's shortcuts drive the game like a tester at the keyboard.
+TEST_F(GameFlowTest, DebugShortcutsKillTheStationAndRestart) {
+    RegisterCheatTemplates(e);
+    ASSERT_NE(e.Instantiate(kCheatManagerTemplate), nullptr);
+    gm->SetGameState(GameState::Init);  // registers the commands with the menu now present
+    gm->RestartLevel();
+    gm->GetTapToStart()->PointerClick();
+    e.QueueKey({engine::Key::K, true});
+    e.Step(kDt);
+    e.QueueKey({engine::Key::K, false});
+    for (int i = 0; i < 600 && gm->GetGameState() != GameState::Win; ++i) e.Step(kDt);
+    EXPECT_EQ(gm->GetGameState(), GameState::Win);  // the lone enemy of level 0 died
+    e.QueueKey({engine::Key::R, true});
+    e.Step(kDt);
+    EXPECT_EQ(gm->GetGameState(), GameState::TapToPlay);
 }
 
 }  // namespace

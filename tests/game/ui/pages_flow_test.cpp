@@ -1,0 +1,175 @@
+// The pages of the Game scene driven the way a player drives them: presses on the screen.
+
+#include "game_scene_fixture.h"
+
+#include "engine/ui/graphic.h"
+#include "game/player/main_character.h"
+#include "ui/pages/gameplay_page.h"
+#include "ui/pages/move_out_button.h"
+#include "ui/pages/pages.h"
+#include "ui/pages/skin_selector_window.h"
+#include "ui/pages/tap_to_start.h"
+
+#include <algorithm>
+#include <string>
+
+namespace fletch {
+namespace {
+
+using testing_pages::GameScene;
+
+bool AnalyticsHas(std::string_view a, std::string_view b) {
+    const auto& lines = AnalyticsSink::Instance().RecentLines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find(a) != std::string::npos && l.find(b) != std::string::npos;
+    });
+}
+
+TEST(StartScreen, ATapOnTheScreenStartsTheLevel) {
+    GameScene g;
+    ASSERT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+    ASSERT_TRUE(g.Shown("UI/TapToStart"));
+    EXPECT_FALSE(g.CurrentLevel()->IsLevelStarted());
+    // An open spot between the hint and the buttons: only the tap area is there.
+    const glm::vec2 spot = g.CentreOf("UI/TapToStart/TapArea");
+    EXPECT_EQ(g.ui->Raycast(spot), g.ui->Find<engine::Graphic>("UI/TapToStart/TapArea"));
+
+    g.e.QueuePointer({engine::PointerAction::Down, spot});
+    g.e.Step(testing_pages::kDt);
+    // The press itself starts the level, so the same touch can go on to aim.
+    EXPECT_EQ(g.gm->GetGameState(), GameState::Gameplay);
+    EXPECT_TRUE(g.CurrentLevel()->IsLevelStarted());
+    g.e.QueuePointer({engine::PointerAction::Up, spot});
+    g.e.Step(testing_pages::kDt);
+    EXPECT_FALSE(g.Shown("UI/TapToStart"));
+    EXPECT_TRUE(g.Shown("UI/GameplayPage"));
+    EXPECT_EQ(g.gm->GetGameplayPage()->_level->text, "LEVEL 1");
+    EXPECT_TRUE(AnalyticsHas("level_1", "start"));
+}
+
+TEST(StartScreen, ButtonsOverTheTapAreaDoNotStartTheLevel) {
+    GameScene g;
+    TapToStart* start = g.gm->GetTapToStart();
+    g.TapOn("UI/TapToStart/SkinsButton");
+    EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+    g.Run(0.3f);
+    EXPECT_TRUE(start->BowSelectorWindow()->IsShown());
+    // The open window covers the tap area too.
+    g.Tap({270, 480});
+    EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+    g.TapOn("UI/TapToStart/SkinSelectorWindow/Panel/Close");
+    g.Run(0.3f);
+    EXPECT_FALSE(start->BowSelectorWindow()->IsShown());
+
+    g.TapOn("UI/TapToStart/SettingsPanel/SettingsButton");
+    EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+    g.Run(0.3f);
+    EXPECT_TRUE(start->_settingsMoveOut->IsOut());
+    // The level's tap slides the panel back in.
+    g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+    EXPECT_EQ(g.gm->GetGameState(), GameState::Gameplay);
+    EXPECT_FALSE(start->_settingsMoveOut->IsOut());
+}
+
+TEST(StartScreen, DailyButtonShowsFromTheDailyRewardLevel) {
+    struct Case {
+        int level;
+        bool shown;
+    };
+    for (const Case c : {Case{0, false}, Case{4, false}, Case{5, true}, Case{9, true}}) {
+        SCOPED_TRACE(c.level);
+        GameScene g(c.level);
+        ASSERT_EQ(g.gm->ShowDailyRewardsOnLevel(), 5);
+        EXPECT_EQ(g.Shown("UI/TapToStart/DailyRewardButton"), c.shown);
+        EXPECT_EQ(g.gm->GetTapToStart()->_level->text, "LEVEL " + std::to_string(c.level + 1));
+        if (!c.shown) continue;
+        // It opens the daily page in place of the start screen, and its close comes back.
+        g.TapOn("UI/TapToStart/DailyRewardButton");
+        EXPECT_TRUE(g.Shown("UI/DailyRewardPage"));
+        EXPECT_FALSE(g.Shown("UI/TapToStart"));
+        EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+        g.TapOn("UI/DailyRewardPage/Panel/Close");
+        EXPECT_FALSE(g.Shown("UI/DailyRewardPage"));
+        EXPECT_TRUE(g.Shown("UI/TapToStart"));
+    }
+}
+
+TEST(EndPages, ContinueOnTheWinPageGoesToTheNextLevelOnce) {
+    GameScene g;
+    g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+    g.gm->GetMainCharacter()->CollectXp(25);
+    ASSERT_NO_FATAL_FAILURE(g.PlayToWin());
+    g.Run(0.1f);
+    ASSERT_TRUE(g.Shown("UI/WinPage"));
+    EXPECT_EQ(g.gm->GetWinPage()->_xpForLevel->text,
+              "+" + std::to_string(g.gm->GetMainCharacter()->XpForLevel()));
+    EXPECT_GE(g.gm->GetWinPage()->XpForLevel(), 25);
+
+    const glm::vec2 button = g.CentreOf("UI/WinPage/Continue");
+    g.Tap(button);
+    g.Tap(button);  // an impatient second press during the fade
+    g.Run(0.6f);
+    EXPECT_EQ(PrefsContainer::Level, 1);
+    EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+    EXPECT_FALSE(g.Shown("UI/WinPage"));
+    EXPECT_FALSE(g.Shown("UI/FadeScreen"));
+    EXPECT_TRUE(g.Shown("UI/TapToStart"));
+    EXPECT_EQ(g.gm->GetTapToStart()->_level->text, "LEVEL 2");
+    EXPECT_FLOAT_EQ(g.gm->GetWinPage()->canvasAlpha, 1.0f);
+
+    // The next level starts from the start screen again.
+    g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+    EXPECT_EQ(g.gm->GetGameState(), GameState::Gameplay);
+    EXPECT_EQ(g.gm->GetGameplayPage()->_level->text, "LEVEL 2");
+}
+
+TEST(EndPages, ContinueWithThreeKeysOpensTheChestsWhoseContinueGoesOn) {
+    GameScene g;
+    PrefsContainer::LootKey = 3;
+    g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+    ASSERT_NO_FATAL_FAILURE(g.PlayToWin());
+    g.TapOn("UI/WinPage/Continue");
+    EXPECT_EQ(g.gm->GetGameState(), GameState::Chests);
+    EXPECT_TRUE(g.Shown("UI/ChestsPage"));
+    g.TapOn("UI/ChestsPage/Continue");
+    g.Run(0.6f);
+    EXPECT_EQ(PrefsContainer::Level, 1);
+    EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+    EXPECT_FALSE(g.Shown("UI/ChestsPage"));
+}
+
+TEST(EndPages, RetryOnTheLosePageRestartsTheLevel) {
+    GameScene g;
+    g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+    g.gm->SetGameStateIfChanged(GameState::Lose);
+    g.e.Step(testing_pages::kDt);
+    ASSERT_TRUE(g.Shown("UI/LosePage"));
+    EXPECT_EQ(g.gm->GetLosePage()->_levelText->text, "LEVEL 1\nFAILED");
+    Level* before = g.CurrentLevel();
+    g.TapOn("UI/LosePage/Retry");
+    EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+    EXPECT_FALSE(g.Shown("UI/LosePage"));
+    EXPECT_TRUE(g.Shown("UI/TapToStart"));
+    g.e.Step(testing_pages::kDt);
+    EXPECT_NE(g.CurrentLevel(), before);
+    EXPECT_EQ(PrefsContainer::Level, 0);
+}
+
+TEST(EndPages, RateUsWindowShowsOnceWhenDueAndCloses) {
+    GameScene g;
+    RateUs* rate = g.gm->GetRateUs();
+    EXPECT_FALSE(rate->IsNeedShow());
+    PrefsContainer::RateUsDateShow = "\"2020-01-01T00:00:00.0000000+00:00\"";
+    EXPECT_TRUE(rate->IsNeedShow());
+    rate->Show();
+    EXPECT_FALSE(rate->IsNeedShow());  // cleared: once per scheduling
+    g.e.Step(testing_pages::kDt);
+    ASSERT_TRUE(g.Shown("UI/RateUs"));
+    g.TapOn("UI/RateUs/Panel/Later");
+    EXPECT_FALSE(g.Shown("UI/RateUs"));
+    rate->SetupOnNextDay();
+    EXPECT_FALSE(rate->IsNeedShow());  // tomorrow
+}
+
+}  // namespace
+}  // namespace fletch

@@ -1,0 +1,37 @@
+#include "ui/pages/move_out_button.h"
+
+#include "engine/ui/selectable.h"
+
+namespace fletch {
+
+void MoveOutButton::CaptureDefault() {
+    if (_captured) return;
+    if (!_rectTransform) _rectTransform = GetComponent<engine::RectTransform>();
+    if (!_rectTransform) return;
+    _defaultPosition = _rectTransform->anchoredPosition;
+    _captured = true;
+}
+
+void MoveOutButton::Start() {
+    CaptureDefault();
+    if (_button) _button->onClick.AddListener([this] { Move(!_isOut); });
+}
+
+void MoveOutButton::Move(bool isOut) {
+    CaptureDefault();
+    _isOut = isOut;
+    if (!_rectTransform) return;
+    _move.Kill();
+    engine::RectTransform* rt = _rectTransform;
+    const glm::vec2 to = _defaultPosition + (isOut ? _moveOutOn : glm::vec2(0.0f));
+    _move = engine::Tweens::Vec2([rt] { return rt->anchoredPosition; },
+                                 [rt](glm::vec2 p) { rt->anchoredPosition = p; }, to, kMoveTime)
+                .SetEase(engine::Ease::InOutSine)
+                .SetLink(&rt->GetSceneObject());
+}
+
+void MoveOutButton::OnDestroy() {
+    _move.Kill();
+}
+
+}  // namespace fletch
