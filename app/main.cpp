@@ -12,6 +12,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/render_system.h"
+#include "engine/audio/audio_system.h"
 #include "engine/debugui/debug_ui.h"
 #include "engine/ui/ui_system.h"
 #include "engine/prefs/prefs.h"
@@ -76,8 +77,16 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     double firstInteractiveMs = -1;
     while (window->PumpEvents(engine)) {
         if (!window->HasFocus() && o.frames < 0) {
-            // Paused while the window is in the background.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // Paused and silent while the window is in the background.
+            engine::AudioSystem& audio = engine::AudioSystem::Of(engine);
+            const float volume = audio.ListenerVolume();
+            audio.SetListenerVolume(0.0f);
+            audio.Update(0.0f);
+            bool open = true;
+            while (!window->HasFocus() && (open = window->PumpEvents(engine)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            audio.SetListenerVolume(volume);
+            if (!open) break;
             last = Clock::now();
             continue;
         }
