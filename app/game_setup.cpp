@@ -2,6 +2,7 @@
 
 #include "core/cheat/cheat_manager.h"
 #include "core/settings/initializer.h"
+#include "engine/animation/animation_library.h"
 #include "engine/debugui/debug_ui.h"
 #include "core/settings/settings.h"
 #include "engine/assets/data_error.h"
@@ -27,6 +28,8 @@ std::vector<std::string> LoadGameData() {
         Settings::LoadAll();
         g_catalogue = std::make_shared<LevelCatalogue>(
             LevelCatalogue::Load(Settings::CoreDir().parent_path() / "levels"));
+        engine::AnimationLibrary::Shared().LoadFolder(Settings::CoreDir().parent_path() /
+                                                      "animation");
     } catch (const std::exception& e) {
         faults.emplace_back(e.what());
     }

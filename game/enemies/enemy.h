@@ -3,9 +3,10 @@
 //
 // This is the minimal enemy: it stands where the level put it, keeps its authored patrol
 // and looks for the behaviour that will use them, and goes through the kill cycle (Hit,
-// Kill, OnKilled). It has no AI, no sight and no alarm run yet: SetEnableAI only stores
-// the switch, IsAlert stays false, StartKillEffect and AddForce only record what they were
-// asked (no ragdoll, no kill visuals, no experience drops, no sounds). The full enemy grows
+// Kill, OnKilled). With a cone of view it sees (while its AI is on) and becomes alert, but
+// it has no patrol AI and no alarm run yet: SetEnableAI only stores the switch, StartAlert,
+// StartKillEffect and AddForce only record what they were asked (no run to the button, no
+// ragdoll, no kill visuals, no experience drops, no sounds). The full enemy grows
 // from this class; the interface below is the one the rest of the game already calls.
 
 #include "core/helpers/action.h"
@@ -23,6 +24,7 @@
 
 namespace fletch {
 
+class FieldOfView;
 class Level;
 class LevelPreset;
 
@@ -70,6 +72,12 @@ struct EnemyLooks {
 
 class Enemy : public engine::Behaviour {
 public:
+    // What a call of StartAlert reported (recorded until the alarm run exists).
+    struct AlertCall {
+        glm::vec3 alertObjectPosition;
+        bool isSeeBody;
+        bool isInst;
+    };
     // What a call of StartKillEffect asked for (recorded until the kill visuals exist).
     struct KillEffectCall {
         KillEffect effect;
@@ -119,6 +127,20 @@ public:
     // zero). Recorded only, until the ragdoll exists.
     void AddForce(const glm::vec3& diraction);
 
+    // Sight ---------------------------------------------------------------------------------
+    // The cone of view, or nullptr for an enemy that sees nothing. While the AI is on the
+    // cone is drawn every frame and searched every physics step; a kill switches it off.
+    FieldOfView* GetFieldOfView() const;
+    void SetFieldOfView(FieldOfView* fieldOfView);
+    // Once per physics step, alive with the AI on and the cone active: in Gameplay, when not
+    // alerted, the cone's targets of the previous step go to the detection rules with
+    // StartAlert as the reaction; then the cone searches again for the next step.
+    void DetectVisibleTargets();
+    // The alarm: ignored when dead; the minimal enemy records the call, becomes alert and
+    // turns its cone red (the run to the alarm button comes with the full enemy).
+    virtual void StartAlert(const glm::vec3& alertObjectPosition, bool isSeeBody,
+                            bool isInst = false);
+
     // (isKilledByPlayer, enemy), raised once when the enemy dies.
     Action<bool, Enemy*> OnKilled;
 
@@ -127,8 +149,14 @@ public:
     const std::vector<glm::vec3>& Forces() const { return _forces; }
     // Where Kill(hitPosition) was called, when it was.
     const std::optional<glm::vec3>& KillPosition() const { return _killPosition; }
+    const std::vector<AlertCall>& AlertCalls() const { return _alertCalls; }
 
 protected:
+    // Draws the cone while the AI is on.
+    void Update() override;
+    // DetectVisibleTargets.
+    void FixedUpdate() override;
+
     bool _isLive = true;
     bool _isAlert = false;
     bool _isEnabledAi = false;
@@ -143,6 +171,8 @@ private:
     std::vector<KillEffectCall> _killEffectCalls;
     std::vector<glm::vec3> _forces;
     std::optional<glm::vec3> _killPosition;
+    engine::Ref<FieldOfView> _fieldOfView;
+    std::vector<AlertCall> _alertCalls;
 };
 
 template <>

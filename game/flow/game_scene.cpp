@@ -3,6 +3,8 @@
 #include "engine/core/engine.h"
 #include "engine/scene/render_system.h"
 #include "engine/scene/scene_camera.h"
+#include "engine/physics/physics_types.h"
+#include "engine/rig/hands_rig.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
@@ -51,6 +53,16 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     camObj->GetTransform().SetLocalPosition({0, p.mainCharacter->_eyeHeight, 0});
     auto* camera = camObj->AddComponent<engine::SceneCamera>();
     camera->fieldOfView = 60.0f;
+    camera->cullingMask = ~engine::LayerBit(engine::HandsRig::kLayer);
+    // The hands and the weapon, drawn over the world by their own camera.
+    engine::SceneObject* handsCam = e.CreateObject("Hands Camera", &camObj->GetTransform());
+    auto* hands = handsCam->AddComponent<engine::SceneCamera>();
+    hands->depth = 1;
+    hands->fieldOfView = 60.0f;
+    hands->nearPlane = 0.02f;
+    hands->fog = false;
+    hands->cullingMask = engine::LayerBit(engine::HandsRig::kLayer);
+    engine::HandsRig::Build(*handsCam);
 
     engine::Transform& controllers = e.CreateObject("Controllers")->GetTransform();
     p.tutorialController = Make<TutorialController>(e, "TutorialController", &controllers);

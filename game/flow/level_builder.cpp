@@ -1,5 +1,7 @@
 #include "game/flow/level_builder.h"
 
+#include "game/enemies/field_of_view.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 #include "game/enemies/alert_button.h"
@@ -46,6 +48,7 @@ Enemy* DefaultEnemy(engine::SceneObject& object, const EnemyData& data) {
     enemy->SetRankIndex(data.rank);
     enemy->SetRotator(data.rotator);
     enemy->SetLooks(data.looks);
+    enemy->SetFieldOfView(BuildFieldOfView(object));
     return enemy;
 }
 

@@ -1,0 +1,379 @@
+#include "game/enemies/field_of_view.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/scene/mesh_renderer.h"
+#include "engine/world/collider.h"
+#include "engine/world/physics_system.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fletch {
+namespace {
+
+// Angle between two vectors in degrees, 0 when either is (nearly) zero.
+float AngleBetween(const glm::vec3& a, const glm::vec3& b) {
+    const float denominator = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
+    if (denominator < 1e-15f) return 0.0f;
+    const float cosine = std::clamp(glm::dot(a, b) / denominator, -1.0f, 1.0f);
+    return glm::degrees(std::acos(cosine));
+}
+
+// Nearest integer, halves to the even neighbour (50 x 0.4 = 20, 2.5 -> 2, 3.5 -> 4).
+int RoundHalfEven(float x) {
+    const double floor = std::floor(static_cast<double>(x));
+    const double fraction = static_cast<double>(x) - floor;
+    double result = floor;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(floor, 2.0) != 0.0)) result += 1.0;
+    return static_cast<int>(result);
+}
+
+// The edge refinement runs at most this many casts per edge (a bad value must not hang a frame).
+constexpr float kMaxEdgeResolveIteractions = 32.0f;
+// Alpha of the fan's rim relative to its apex: the cone fades toward its reach.
+constexpr float kRimAlpha = 0.55f;
+
+}  // namespace
+
+FieldOfView::FieldOfView() = default;
+
+FieldOfView::~FieldOfView() = default;
+
+bool FieldOfView::CheckPositive(float value, const char* field, float kept) const {
+    if (value > 0.0f && std::isfinite(value)) return true;
+    engine::Log::Error("FieldOfView '{}': {} must be > 0, got {}; kept {}", GetSceneObject().Name(),
+                       field, value, kept);
+    return false;
+}
+
+void FieldOfView::SetViewRadius(float metres) {
+    if (CheckPositive(metres, "_viewRadius", _viewRadius)) _viewRadius = metres;
+}
+
+void FieldOfView::SetViewAngle(float degrees) {
+    if (!CheckPositive(degrees, "_viewAngle", _viewAngle)) return;
+    if (degrees > 360.0f) {
+        engine::Log::Error("FieldOfView '{}': _viewAngle must be at most 360, got {}; kept {}",
+                           GetSceneObject().Name(), degrees, _viewAngle);
+        return;
+    }
+    _viewAngle = degrees;
+}
+
+void FieldOfView::SetEyeHeight(float metres) {
+    if (!(metres >= 0.0f) || !std::isfinite(metres)) {
+        engine::Log::Error("FieldOfView '{}': _eyeHeight must be >= 0, got {}; kept {}",
+                           GetSceneObject().Name(), metres, _eyeHeight);
+        return;
+    }
+    _eyeHeight = metres;
+    PlaceViewMesh();
+}
+
+void FieldOfView::SetMeshResolution(float raysPerDegree) {
+    if (CheckPositive(raysPerDegree, "_meshResolution", _meshResolution))
+        _meshResolution = raysPerDegree;
+}
+
+void FieldOfView::SetEdgeResolveIteractions(float steps) {
+    if (!(steps >= 0.0f && steps <= kMaxEdgeResolveIteractions)) {
+        engine::Log::Error(
+            "FieldOfView '{}': _edgeResolveIteractions must be within 0..{}, got {}; kept {}",
+            GetSceneObject().Name(), kMaxEdgeResolveIteractions, steps, _edgeResolveIteractions);
+        return;
+    }
+    _edgeResolveIteractions = steps;
+}
+
+void FieldOfView::SetEdgeDstThreshold(float metres) {
+    if (!(metres >= 0.0f) || !std::isfinite(metres)) {
+        engine::Log::Error("FieldOfView '{}': _edgeDstThreshold must be >= 0, got {}; kept {}",
+                           GetSceneObject().Name(), metres, _edgeDstThreshold);
+        return;
+    }
+    _edgeDstThreshold = metres;
+}
+
+void FieldOfView::Apply(const FieldOfViewSettings& s) {
+    SetViewRadius(s.viewRadius);
+    SetViewAngle(s.viewAngle);
+    SetEyeHeight(s.eyeHeight);
+    SetMeshResolution(s.meshResolution);
+    SetEdgeResolveIteractions(s.edgeResolveIteractions);
+    SetEdgeDstThreshold(s.edgeDstThreshold);
+    TakeDefaultMasks();
+    if (s.targetMask) _targetMask = *s.targetMask;
+    if (s.obstacleMask) _obstacleMask = *s.obstacleMask;
+    _startColor = s.color;
+    if (engine::MeshRenderer* renderer = _meshRenderer.Get();
+        renderer && !renderer->materials.empty()) {
+        _colorTween.Kill();
+        if (const auto& shared = renderer->materials[0].Shared()) shared->colour = s.color;
+        renderer->materials[0].DropInstance();
+    }
+}
+
+void FieldOfView::SetTargetMask(engine::LayerMask mask) {
+    TakeDefaultMasks();
+    _targetMask = mask;
+}
+
+void FieldOfView::SetObstacleMask(engine::LayerMask mask) {
+    TakeDefaultMasks();
+    _obstacleMask = mask;
+}
+
+void FieldOfView::TakeDefaultMasks() {
+    if (_isMaskSet) return;
+    _isMaskSet = true;
+    _targetMask = engine::Physics::GetMask({"EnemyRagdoll"});
+    _obstacleMask = engine::Physics::GetMask({"Default"});
+}
+
+void FieldOfView::Awake() {
+    TakeDefaultMasks();
+    _viewMesh = std::make_shared<engine::Mesh>();
+    _viewMesh->SetDynamic(true);
+    engine::SceneObject* fan = GetEngine().CreateObject("ViewMesh", &GetTransform());
+    auto* renderer = fan->AddComponent<engine::MeshRenderer>();
+    _meshRenderer = renderer;
+    auto material = std::make_shared<engine::Material>();
+    material->name = "ViewMesh";
+    material->colour = _startColor;
+    material->transparent = true;
+    material->unlit = true;
+    material->doubleSided = true;
+    renderer->SetMaterial(std::move(material));
+    renderer->mesh = _viewMesh;
+    PlaceViewMesh();
+}
+
+void FieldOfView::OnDestroy() {
+    _colorTween.Kill();
+}
+
+void FieldOfView::PlaceViewMesh() {
+    engine::MeshRenderer* renderer = _meshRenderer.Get();
+    if (!renderer) return;
+    engine::Transform& fan = renderer->GetTransform();
+    if (&fan == &GetTransform()) return;
+    fan.SetLocalPositionAndRotation(glm::vec3(0.0f, kFanLift - _eyeHeight, 0.0f),
+                                    glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+// Sight ------------------------------------------------------------------------------------
+
+const std::vector<engine::Transform*>& FieldOfView::VisibleTargets() const {
+    // A target may have been destroyed since the search (the list outlives a physics step).
+    size_t kept = 0;
+    for (size_t i = 0; i < _visibleTargets.size(); ++i) {
+        if (!_visibleLives[i]->alive) continue;
+        _visibleTargets[kept] = _visibleTargets[i];
+        _visibleLives[kept] = std::move(_visibleLives[i]);
+        ++kept;
+    }
+    _visibleTargets.resize(kept);
+    _visibleLives.resize(kept);
+    return _visibleTargets;
+}
+
+float FieldOfView::Yaw() const {
+    const glm::vec3 forward = GetTransform().Forward();
+    return glm::degrees(std::atan2(forward.x, forward.z));
+}
+
+glm::vec3 FieldOfView::DirFromAngle(float angleInDegrees, bool angleIsGlobal) const {
+    if (!angleIsGlobal) angleInDegrees += Yaw();
+    const float a = glm::radians(angleInDegrees);
+    return {std::sin(a), 0.0f, std::cos(a)};
+}
+
+ViewCastInfo FieldOfView::GetViewCast(float gloabalAngle, engine::LayerMask layerMask) const {
+    const glm::vec3 direction = DirFromAngle(gloabalAngle, true);
+    const glm::vec3 origin = GetTransform().Position();
+    ViewCastInfo info;
+    info.Angle = gloabalAngle;
+    engine::PhysicsHit hit;
+    if (engine::Physics::Raycast(origin, direction, hit, _viewRadius, layerMask)) {
+        info.IsHit = true;
+        info.Point = hit.point;
+        info.Distance = hit.distance;
+        info.HitObject = hit.collider ? &hit.collider->GetSceneObject() : nullptr;
+    } else {
+        info.Point = origin + direction * _viewRadius;
+        info.Distance = _viewRadius;
+    }
+    return info;
+}
+
+void FieldOfView::FindVisibleTargets() {
+    if (!GetSceneObject().ActiveInHierarchy()) return;
+    _visibleTargets.clear();
+    _visibleLives.clear();
+    auto add = [this](engine::Transform& target) {
+        _visibleTargets.push_back(&target);
+        _visibleLives.push_back(target.GetSceneObject().LifeToken());
+    };
+
+    const engine::Transform& self = GetTransform();
+    const glm::vec3 origin = self.Position();
+    const glm::vec3 forward = self.Forward();
+    const float halfAngle = _viewAngle / 2.0f;
+    engine::Physics::OverlapSphereNonAlloc(origin, _viewRadius, _candidates, _targetMask);
+    for (engine::Collider* candidate : _candidates) {
+        engine::Transform& target = candidate->GetTransform();
+        const glm::vec3 toTarget = target.Position() - origin;
+        const float distance = glm::length(toTarget);
+        const glm::vec3 direction = distance > 1e-5f ? toTarget / distance : glm::vec3(0.0f);
+        if (!(AngleBetween(forward, direction) < halfAngle)) continue;
+        engine::PhysicsHit hit;
+        if (distance > 1e-5f &&
+            engine::Physics::Raycast(origin, direction, hit, distance, _obstacleMask)) {
+            const engine::SceneObject* blocker =
+                hit.collider ? &hit.collider->GetSceneObject() : nullptr;
+            if (blocker != &target.GetSceneObject()) continue;
+        }
+        add(target);
+    }
+
+    // A target whose centre is outside the cone may still reach into it across an edge.
+    const float yaw = Yaw();
+    for (const float angle : {yaw - halfAngle, yaw + halfAngle}) {
+        const ViewCastInfo onTarget = GetViewCast(angle, _targetMask);
+        if (!onTarget.IsHit || !onTarget.HitObject) continue;
+        const ViewCastInfo onObstacle = GetViewCast(angle, _obstacleMask);
+        if (onObstacle.IsHit && onObstacle.HitObject != onTarget.HitObject) continue;
+        engine::Transform& target = onTarget.HitObject->GetTransform();
+        if (std::find(_visibleTargets.begin(), _visibleTargets.end(), &target) ==
+            _visibleTargets.end())
+            add(target);
+    }
+}
+
+EdgeInfo FieldOfView::FindEdge(const ViewCastInfo& minViewCast,
+                               const ViewCastInfo& maxViewCast) const {
+    float minAngle = minViewCast.Angle;
+    float maxAngle = maxViewCast.Angle;
+    EdgeInfo edge;
+    for (int i = 0; static_cast<float>(i) < _edgeResolveIteractions; ++i) {
+        const float angle = (minAngle + maxAngle) / 2.0f;
+        const ViewCastInfo cast = GetViewCast(angle, _obstacleMask);
+        const bool jump = std::abs(minViewCast.Distance - cast.Distance) > _edgeDstThreshold;
+        if (cast.IsHit == minViewCast.IsHit && !jump) {
+            minAngle = angle;
+            edge.pointA = cast.Point;
+        } else {
+            maxAngle = angle;
+            edge.pointB = cast.Point;
+        }
+    }
+    return edge;
+}
+
+// Drawing ----------------------------------------------------------------------------------
+
+void FieldOfView::DrawFieldOfView() {
+    if (!GetSceneObject().ActiveInHierarchy() || !_viewMesh) return;
+    // An opening angle times resolution below one half still gets one step.
+    const int stepCount = std::max(1, RoundHalfEven(_viewAngle * _meshResolution));
+    const float stepAngle = _viewAngle / static_cast<float>(stepCount);
+    const float firstAngle = Yaw() - _viewAngle / 2.0f;
+
+    _viewPoints.clear();
+    ViewCastInfo previous;
+    for (int i = 0; i <= stepCount; ++i) {
+        const ViewCastInfo cast =
+            GetViewCast(firstAngle + stepAngle * static_cast<float>(i), _obstacleMask);
+        if (i > 0) {
+            const bool jump = std::abs(previous.Distance - cast.Distance) > _edgeDstThreshold;
+            if (previous.IsHit != cast.IsHit || (previous.IsHit && cast.IsHit && jump)) {
+                const EdgeInfo edge = FindEdge(previous, cast);
+                if (glm::dot(edge.pointA, edge.pointA) >= 1e-10f)
+                    _viewPoints.push_back(edge.pointA);
+                if (glm::dot(edge.pointB, edge.pointB) >= 1e-10f)
+                    _viewPoints.push_back(edge.pointB);
+            }
+        }
+        _viewPoints.push_back(cast.Point);
+        previous = cast;
+    }
+
+    const engine::Transform& self = GetTransform();
+    const glm::vec3 eye = self.Position();
+    const size_t count = _viewPoints.size();
+    std::vector<engine::Vertex>& vertices = _viewMesh->EditVertices();
+    std::vector<uint32_t>& indices = _viewMesh->EditIndices();
+    vertices.assign(count + 1, engine::Vertex{});
+    for (size_t k = 0; k < count; ++k) {
+        engine::Vertex& v = vertices[k + 1];
+        v.position = self.InverseTransformPoint(_viewPoints[k]);
+        const float reach = glm::length(_viewPoints[k] - eye) / _viewRadius;
+        v.uv = glm::vec2(0.0f, reach);
+        v.colour.a = 1.0f - (1.0f - kRimAlpha) * std::min(reach, 1.0f);
+    }
+    indices.clear();
+    for (size_t k = 0; k + 1 < count; ++k) {
+        indices.push_back(0);
+        indices.push_back(static_cast<uint32_t>(k + 1));
+        indices.push_back(static_cast<uint32_t>(k + 2));
+    }
+    // Normals from the faces around each vertex (up for a level cone).
+    for (engine::Vertex& v : vertices) v.normal = glm::vec3(0.0f);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        engine::Vertex& a = vertices[indices[t]];
+        engine::Vertex& b = vertices[indices[t + 1]];
+        engine::Vertex& c = vertices[indices[t + 2]];
+        const glm::vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+        a.normal += n;
+        b.normal += n;
+        c.normal += n;
+    }
+    for (engine::Vertex& v : vertices) {
+        const float length = glm::length(v.normal);
+        v.normal = length > 1e-12f ? v.normal / length : glm::vec3(0.0f, 1.0f, 0.0f);
+    }
+}
+
+glm::vec4 FieldOfView::CurrentColor() const {
+    const engine::MeshRenderer* renderer = _meshRenderer.Get();
+    if (renderer && !renderer->materials.empty())
+        if (const auto& shared = renderer->materials[0].Shared()) return shared->colour;
+    return _startColor;
+}
+
+glm::vec4 FieldOfView::DrawnColor() const {
+    const engine::MeshRenderer* renderer = _meshRenderer.Get();
+    if (renderer && !renderer->materials.empty())
+        if (const engine::Material* m = renderer->materials[0].Get()) return m->colour;
+    return _startColor;
+}
+
+void FieldOfView::SetColor(const glm::vec4& color, float changeTime) {
+    _colorTween.Kill();
+    engine::MeshRenderer* renderer = _meshRenderer.Get();
+    if (!renderer) return;
+    _colorTween =
+        engine::Tweens::Color([renderer] { return renderer->EditMaterial(0).colour; },
+                              [renderer](glm::vec4 c) { renderer->EditMaterial(0).colour = c; },
+                              color, std::max(changeTime, 0.0f))
+            .SetLink(&renderer->GetSceneObject());
+}
+
+FieldOfView* BuildFieldOfView(engine::SceneObject& owner, const FieldOfViewSettings& settings) {
+    engine::SceneObject* object =
+        owner.GetEngine().CreateObject("FieldOfView", &owner.GetTransform());
+    object->GetTransform().SetLocalPositionAndRotation(glm::vec3(0.0f, settings.eyeHeight, 0.0f),
+                                                       glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    auto* fieldOfView = object->AddComponent<FieldOfView>();
+    fieldOfView->Apply(settings);
+    return fieldOfView;
+}
+
+}  // namespace fletch
