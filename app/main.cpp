@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
+#include "engine/rig/ragdoll_sandbox.h"
 #include "engine/scene/render_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/debugui/debug_ui.h"
@@ -198,7 +199,10 @@ int main(int argc, char** argv) {
     config.screenWidth = o.windowWidth;
     config.screenHeight = o.windowHeight;
     engine::Engine engine(config);
-    fletch::SetUpGame(engine);
+    if (o.command == fletch::Command::Sandbox)
+        engine::RunRagdollSandbox(engine);  // the only sandbox: walking figures knocked over
+    else
+        fletch::SetUpGame(engine);
     const int rc = o.headless ? RunHeadless(engine, o) : RunWindowed(engine, o);
     engine::Prefs::Close();
     return rc;

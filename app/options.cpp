@@ -32,6 +32,7 @@ Options:
   --analytics FILE    analytics event log (default $XDG_STATE_HOME/fletch/analytics.jsonl)
   --log-level LEVEL   debug, info, warning, error or off (default info)
   --seed N            seed of the game's random generator (default 1)
+  --sandbox NAME      run a demo scene instead of the game (ragdolls)
   --help              this text
   --version           the version
 )";
@@ -98,6 +99,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--sandbox") {
+            const std::string* v = value(a);
+            if (!v) return std::nullopt;
+            if (*v != "ragdolls") {
+                error = "unknown sandbox \"" + *v + "\" (there is: ragdolls)";
+                return std::nullopt;
+            }
+            o.command = Command::Sandbox;
+            o.sandbox = *v;
         } else if (a == "--prefs" || a == "--data" || a == "--analytics" ||
                    a == "--screenshot" || a == "--log-level") {
             const std::string* v = value(a);

@@ -8,7 +8,7 @@
 
 namespace fletch {
 
-enum class Command { Play, Help, Version, PrefsDump, PrefsReset, Validate };
+enum class Command { Play, Help, Version, PrefsDump, PrefsReset, Validate, Sandbox };
 
 struct Options {
     Command command = Command::Play;
@@ -21,6 +21,7 @@ struct Options {
     std::string analyticsPath;
     std::string screenshotPath;
     std::string logLevel;     // empty = info
+    std::string sandbox;      // the demo scene of --sandbox NAME
     uint64_t seed = 1;
 };
 

@@ -37,6 +37,7 @@ TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
         {{"prefs"}, "\"dump\" or \"reset\""},
         {{"--bogus"}, "unknown argument \"--bogus\""},
         {{"--prefs", ""}, "non-empty"},
+        {{"--sandbox", "zoo"}, "unknown sandbox \"zoo\""},
     };
     for (const auto& [args, fragment] : cases) {
         std::string err;
