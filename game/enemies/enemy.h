@@ -1,29 +1,39 @@
 #pragma once
 // The enemy as levels, projectiles and the super shot see it.
 //
-// This is the minimal enemy: it stands where the level put it, keeps its authored patrol
-// and looks for the behaviour that will use them, and goes through the kill cycle (Hit,
-// Kill, OnKilled). With a cone of view it sees (while its AI is on) and becomes alert, but
-// it has no patrol AI and no alarm run yet: SetEnableAI only stores the switch, StartAlert,
-// StartKillEffect and AddForce only record what they were asked (no run to the button, no
-// ragdoll, no kill visuals, no experience drops, no sounds). The full enemy grows
-// from this class; the interface below is the one the rest of the game already calls.
+// It stands where the level put it, keeps its authored patrol, and goes through the
+// kill cycle (Hit, Kill, OnKilled). With a cone of view it sees (while its AI is on) and
+// becomes alert: it stops, turns toward the cause and tints its cone red. The run to the
+// alarm button is the variant's step (SimpleEnemy); the base class carries the moves on
+// the navigation agent, the arrival at the button (the station's alarm slow motion, the
+// wait) and the press that loses the level. A kill cancels every pending step.
+//
+// Not here yet: patrol modifiers, ragdoll, kill visuals, experience drops and sounds
+// (StartKillEffect and AddForce record what they were asked).
 
 #include "core/helpers/action.h"
 #include "core/helpers/enum_extensions.h"
 
 #include "engine/core/object.h"
+#include "engine/tween/tween.h"
 
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class Animator;
+class NavMeshAgent;
+}  // namespace engine
+
 namespace fletch {
 
+class AlertButton;
 class FieldOfView;
 class Level;
 class LevelPreset;
@@ -70,8 +80,35 @@ struct EnemyLooks {
     std::vector<std::string> Accessories;
 };
 
+// Animator trigger names of the enemy controller.
+enum class EnemyAnimationType {
+    Idle = 0,
+    Walk = 1,
+    Run = 2,
+    AlertSeesBody = 3,
+    AlertSeesEnemy = 4,
+    Turn = 5,
+    PushingButton = 6,
+    PressBelly = 7,
+    Cupid = 8,
+    SittingIdle = 9,
+    SittingIdleRight = 10,
+    SittingIdleLeft = 11,
+};
+
 class Enemy : public engine::Behaviour {
 public:
+    // Tuning of the alarm run (defaults of every enemy).
+    static constexpr float kTimeWaitForPressButton = 1.5f;  // game seconds at the button, >= 0
+    static constexpr float kToCompleteMovement = 0.2f;      // m, horizontal arrival of moves
+    static constexpr float kAlertButtonReach = 1.0f;        // m, horizontal arrival at the button
+    static constexpr float kWalkSpeed = 2.5f;               // m/s, agent speed from Init
+    static constexpr float kRunSpeed = 2.15f;               // m/s, agent speed once alerted
+    static constexpr float kAlertTurnTime = 0.3f;           // seconds to face the cause
+    static constexpr float kButtonTurnRate = 4.0f;          // lerp factor per second at the button
+
+    using MovementCallback = std::function<void(Enemy&)>;
+
     // What a call of StartAlert reported (recorded until the alarm run exists).
     struct AlertCall {
         glm::vec3 alertObjectPosition;
@@ -109,6 +146,52 @@ public:
     // The station among the enemy's ancestors, or nullptr.
     LevelPreset* GetLevelPreset() const;
 
+    // Tuning --------------------------------------------------------------------------------
+    // Game seconds between reaching the alarm button and pressing it, >= 0.
+    float TimeWaitForPressButton() const { return _timeWaitForPressButton; }
+    void SetTimeWaitForPressButton(float seconds);
+    float WalkSpeed() const { return _walkSpeed; }  // m/s, >= 0
+    float RunSpeed() const { return _runSpeed; }    // m/s, >= 0
+    void SetSpeeds(float walkSpeed, float runSpeed);
+
+    // Body parts ----------------------------------------------------------------------------
+    // The navigation agent on the enemy's root; found on the object at Init when not set.
+    // Without one the enemy does not move (moves still start and can be completed).
+    engine::NavMeshAgent* Agent() const;
+    void SetAgent(engine::NavMeshAgent* agent);
+    // The body's animator; triggers are skipped without one.
+    engine::Animator* GetAnimator() const;
+    void SetAnimator(engine::Animator* animator);
+    // Sets the trigger of that name on the animator, when there is one.
+    void SetAnimationTrigger(EnemyAnimationType trigger);
+
+    // Once, when first enabled (or earlier by a level): agent speed and position updates,
+    // the station. Later calls do nothing.
+    virtual void Init();
+    bool IsInited() const { return _isInited; }
+
+    // Moves ---------------------------------------------------------------------------------
+    // Ignored when dead. A point or an object to chase (the object wins); isRun picks the
+    // Run trigger over Walk. Drops the completion callbacks of the previous move, so add
+    // yours after the call.
+    Enemy& MoveTo(const glm::vec3& point, bool isRun = false);
+    Enemy& MoveTo(engine::Transform& follow, bool isRun = false);
+    // Adds a callback for the current move, run once when it completes.
+    Enemy& OnCompleteMovement(MovementCallback callback);
+    void StopMovement();
+    // Ends the move: callbacks are taken, cleared and run, then the Idle trigger.
+    void CompleteMovement();
+    // Clears the completion callbacks and the turn under way.
+    void ResetMovementModifiers();
+    // Gives the agent a fresh path to FollowPosition.
+    void UpdateDestination();
+    bool IsMovement() const { return _isMovement; }
+    // The follow object's position, else the follow point, else the enemy's own position.
+    glm::vec3 FollowPosition() const;
+    bool IsNearAlertButton() const { return _isNearAlertButton; }
+    // The button of the enemy's station, or nullptr.
+    AlertButton* GetAlertButton() const;
+
     // Operations ----------------------------------------------------------------------------
     // The station switches its enemies on when the character arrives and off otherwise.
     virtual void SetEnableAI(bool isEnable) { _isEnabledAi = isEnable; }
@@ -136,10 +219,17 @@ public:
     // alerted, the cone's targets of the previous step go to the detection rules with
     // StartAlert as the reaction; then the cone searches again for the next step.
     void DetectVisibleTargets();
-    // The alarm: ignored when dead; the minimal enemy records the call, becomes alert and
-    // turns its cone red (the run to the alarm button comes with the full enemy).
+    // The alarm: ignored when dead. Records the call; stops the move, becomes alert (for
+    // good), switches the agent to the run speed and turns the cone red; unless isInst, turns
+    // toward the cause over 0.3 s with the AlertSeesBody / AlertSeesEnemy trigger. The
+    // variants add their own next step (SimpleEnemy: the run to the button after 1 s).
     virtual void StartAlert(const glm::vec3& alertObjectPosition, bool isSeeBody,
                             bool isInst = false);
+
+    // The press: PushingButton, then the level is lost (FailLevel). Ignored when dead.
+    void PushAlertButton();
+    // The station's button lights up and, in Gameplay, the game state becomes Lose.
+    void FailLevel();
 
     // (isKilledByPlayer, enemy), raised once when the enemy dies.
     Action<bool, Enemy*> OnKilled;
@@ -154,8 +244,15 @@ public:
 protected:
     // Draws the cone while the AI is on.
     void Update() override;
-    // DetectVisibleTargets.
+    // DetectVisibleTargets, then the move and the arrival at the button.
     void FixedUpdate() override;
+    void OnEnable() override;
+    // Pending alert steps, turns and the press die with the enemy.
+    void OnDestroy() override;
+    // The enemy reached the button: slow motion on its station, the wait, the press.
+    void ReachAlertButton();
+    // Moves that start from here set the speed, the flag and the trigger.
+    void StartedMovement(bool isRun);
 
     bool _isLive = true;
     bool _isAlert = false;
@@ -173,6 +270,24 @@ private:
     std::optional<glm::vec3> _killPosition;
     engine::Ref<FieldOfView> _fieldOfView;
     std::vector<AlertCall> _alertCalls;
+
+    float _timeWaitForPressButton = kTimeWaitForPressButton;
+    float _walkSpeed = kWalkSpeed;
+    float _runSpeed = kRunSpeed;
+    engine::Ref<engine::NavMeshAgent> _agent;
+    engine::Ref<engine::Animator> _animator;
+    bool _isInited = false;
+    bool _isMovement = false;
+    std::optional<glm::vec3> _followPoint;
+    engine::Ref<engine::SceneObject> _followObject;  // by its transform
+    std::vector<MovementCallback> _onCompleteMovement;
+    bool _isNearAlertButton = false;
+    engine::Tween _alertTurn;
+    engine::Tween _delayForPushinhAlertButton;
+
+protected:
+    // The variant's alert step (SimpleEnemy: the wait and the run); killed by a kill.
+    engine::Sequence _alertSequence;
 };
 
 template <>
@@ -187,6 +302,25 @@ struct EnumNames<EnemyType> {
         {EnemyType::InCar, "InCar"},
         {EnemyType::Bonus, "Bonus"},
         {EnemyType::BonusExplosion, "BonusExplosion"},
+    }};
+};
+
+template <>
+struct EnumNames<EnemyAnimationType> {
+    static constexpr std::string_view TypeName = "EnemyAnimationType";
+    static constexpr std::array<EnumEntry<EnemyAnimationType>, 12> Values{{
+        {EnemyAnimationType::Idle, "Idle"},
+        {EnemyAnimationType::Walk, "Walk"},
+        {EnemyAnimationType::Run, "Run"},
+        {EnemyAnimationType::AlertSeesBody, "AlertSeesBody"},
+        {EnemyAnimationType::AlertSeesEnemy, "AlertSeesEnemy"},
+        {EnemyAnimationType::Turn, "Turn"},
+        {EnemyAnimationType::PushingButton, "PushingButton"},
+        {EnemyAnimationType::PressBelly, "PressBelly"},
+        {EnemyAnimationType::Cupid, "Cupid"},
+        {EnemyAnimationType::SittingIdle, "SittingIdle"},
+        {EnemyAnimationType::SittingIdleRight, "SittingIdleRight"},
+        {EnemyAnimationType::SittingIdleLeft, "SittingIdleLeft"},
     }};
 };
 

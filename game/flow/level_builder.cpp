@@ -1,6 +1,8 @@
 #include "game/flow/level_builder.h"
 
+#include "engine/world/navigation.h"
 #include "game/enemies/field_of_view.h"
+#include "game/enemies/simple_enemy.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
@@ -43,12 +45,13 @@ void ForEachTransform(engine::Transform& t, const F& f) {
 }
 
 Enemy* DefaultEnemy(engine::SceneObject& object, const EnemyData& data) {
-    auto* enemy = object.AddComponent<Enemy>();
+    auto* enemy = object.AddComponent<SimpleEnemy>();
     enemy->SetEnemyType(data.kind);
     enemy->SetRankIndex(data.rank);
     enemy->SetRotator(data.rotator);
     enemy->SetLooks(data.looks);
     enemy->SetFieldOfView(BuildFieldOfView(object));
+    enemy->SetAgent(object.AddComponent<engine::NavMeshAgent>());
     return enemy;
 }
 

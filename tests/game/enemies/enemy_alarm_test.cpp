@@ -1,0 +1,322 @@
+// The alarm run of a real escape level on a navigation mesh: an enemy that sees a body runs
+// to its station's button, waits there under slow motion and presses it, unless it is
+// killed first.
+
+#include "core/settings/settings.h"
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/prefs/prefs.h"
+#include "engine/world/collider.h"
+#include "engine/world/navigation.h"
+#include "engine/world/physics_system.h"
+#include "game/enemies/alert_button.h"
+#include "game/enemies/field_of_view.h"
+#include "game/enemies/simple_enemy.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/level.h"
+#include "game/flow/level_catalogue.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/level_manager_settings.h"
+#include "game/flow/level_preset.h"
+
+#include <gtest/gtest.h>
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace fletch {
+namespace {
+
+using engine::Physics;
+
+EnemyData EnemyAt(glm::vec3 position, float yaw) {
+    EnemyData e;
+    e.pose = {position, yaw};
+    return e;
+}
+
+// Station 0: the watcher at the origin looking along +Z, a comrade 6 m ahead of it, a
+// second watcher 3 m to its left also looking at the comrade; the button stands 6 m to the
+// left, alerted enemies run to 5 m left. Station 1 lies 20 m on.
+LevelData AlarmLevel() {
+    LevelData level;
+    level.name = "alarm";
+    level.guid = "g-alarm";
+    level.escape.emplace();
+    StationData first;
+    first.name = "Station_0";
+    first.path = {{0, 0, -5}, {0, 0, -3}};
+    first.alarmButton = AlarmButtonData{{{-6, 0, 0}, 90}, {-5, 0, 0}};
+    first.enemies = {EnemyAt({0, 0, 0}, 0), EnemyAt({0, 0, 6}, 180), EnemyAt({-3, 0, 0}, 0)};
+    StationData second;
+    second.name = "Station_1";
+    second.pose.position = {0, 0, 20};
+    second.path = {{0, 0, 15}, {0, 0, 20}};
+    second.alarmButton = AlarmButtonData{{{-6, 0, 20}, 90}, {-5, 0, 20}};
+    second.enemies = {EnemyAt({0, 0, 22}, 0)};
+    level.escape->stations = {first, second};
+    return level;
+}
+
+// A walking enemy: body on the ragdoll layer, a cone, a navigation agent.
+Enemy* AlarmEnemy(engine::SceneObject& object, const EnemyData&) {
+    auto* enemy = object.AddComponent<SimpleEnemy>();
+    engine::SceneObject* body = object.GetEngine().CreateObject("Body", &object.GetTransform());
+    body->GetTransform().SetLocalPosition({0, 0.9f, 0});
+    body->SetLayer(Physics::NameToLayer("EnemyRagdoll"));
+    body->SetTag("EnemyRagdoll");
+    body->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 1.8f, 0.3f});
+    enemy->SetFieldOfView(BuildFieldOfView(object));
+    enemy->SetAgent(object.AddComponent<engine::NavMeshAgent>());
+    return enemy;
+}
+
+class EnemyAlarmTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Prefs::OpenInMemory();
+        auto settings = std::make_shared<LevelManagerSettings>();
+        settings->IsUseDebugLevel = true;
+        settings->DebugLevel = "alarm";
+        auto catalogue = std::make_shared<LevelCatalogue>();
+        catalogue->Add(AlarmLevel());
+        LevelContentHooks hooks;
+        hooks.buildEnemy = AlarmEnemy;
+        catalogue->RegisterTemplates(e, hooks);
+        auto* levels = e.CreateObject("LevelManager")->AddComponent<LevelManager>();
+        levels->SetSettings(settings);
+        levels->SetCatalogue(catalogue);
+        levels->ThemesManager().SetThemes(LevelType::Escape, {});
+        // A flat floor under both stations; only the scenery layer shapes the mesh, so the
+        // enemies' bodies cut no holes into it.
+        LevelSceneLinks links;
+        links.navigation.buildNavMesh = [](Level& level) {
+            engine::SceneObject& root = level.GetSceneObject();
+            engine::SceneObject* floor =
+                root.GetEngine().CreateObject("Floor", &root.GetTransform());
+            floor->GetTransform().SetPosition({0, -0.1f, 10});
+            floor->AddComponent<engine::BoxCollider>()->SetSize({30, 0.2f, 50});
+            auto* surface = root.AddComponent<engine::NavMeshSurface>();
+            surface->SetLayerMask(engine::LayerMask(1) << Physics::NameToLayer("Default"));
+            ASSERT_TRUE(surface->BuildNavMesh());
+        };
+        links.navigation.removeAllNavigationData = [] {
+            engine::NavMeshSurface::RemoveAllNavMeshData();
+        };
+        levels->SetSceneLinks(std::move(links));
+        gm = e.CreateObject("GameManager")->AddComponent<GameManager>();
+        GameSceneParts parts;
+        parts.levelManager = levels;
+        gm->SetParts(parts);
+        e.Step(kDt);  // Init, RestartLevel: the level is built, TapToPlay
+        e.Step(kDt);  // the level's start routine builds the mesh and wakes station 0
+        e.Step(kDt);  // agents are placed on the mesh
+        ASSERT_EQ(gm->GetGameState(), GameState::TapToPlay);
+        level = levels->CurrentLevel().GetLevel<Level>();
+        ASSERT_NE(level, nullptr);
+        station = level->LevelPresets()[0];
+        const auto& enemies = station->Enemies();
+        ASSERT_EQ(enemies.size(), 3u);
+        watcher = enemies[0];
+        comrade = enemies[1];
+        second = enemies[2];
+        button = station->GetAlertButton();
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(watcher->IsEnabledAi());
+        ASSERT_NE(watcher->Agent(), nullptr);
+        ASSERT_TRUE(watcher->Agent()->IsOnNavMesh());
+    }
+    void TearDown() override {
+        engine::Time::SetTimeScale(1.0f);
+        engine::Prefs::Close();
+        Settings::Reset();
+    }
+
+    // Steps frames until `done` holds or `seconds` of real time have passed; whether it held.
+    bool RunUntil(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
+            if (done()) return true;
+            e.Step(kDt);
+        }
+        return done();
+    }
+    void RunFor(float seconds) { e.Run(static_cast<int>(seconds / kDt), kDt); }
+    // Holds the others out of play, so only `watcher` reacts (the comrade faces the watcher
+    // and would see it alerted).
+    void OnlyTheWatcherWatches() {
+        second->SetEnableAI(false);
+        comrade->SetEnableAI(false);
+    }
+    float DistanceToApproach(const Enemy* enemy) const {
+        glm::vec3 d = enemy->GetTransform().Position() - button->MovementTarget().Position();
+        d.y = 0;
+        return glm::length(d);
+    }
+
+    static constexpr float kDt = 1.0f / 60;
+    engine::Engine e;
+    GameManager* gm = nullptr;
+    Level* level = nullptr;
+    LevelPreset* station = nullptr;
+    AlertButton* button = nullptr;
+    Enemy* watcher = nullptr;
+    Enemy* comrade = nullptr;
+    Enemy* second = nullptr;
+};
+
+TEST_F(EnemyAlarmTest, AKillSeenByAnotherEnemyLosesTheLevelAfterTheButtonWait) {
+    OnlyTheWatcherWatches();
+    gm->SetGameState(GameState::Gameplay);
+    comrade->Kill(true);
+    ASSERT_TRUE(RunUntil([&] { return watcher->IsAlert(); }, 0.5f));
+    const double alertedAt = engine::Time::GameTime();
+    // It turns and screams first: no run during the first second.
+    ASSERT_TRUE(RunUntil([&] { return watcher->IsMovement(); }, 2.0f));
+    EXPECT_NEAR(engine::Time::GameTime() - alertedAt, SimpleEnemy::kAlertRunDelay, 0.1);
+    EXPECT_FLOAT_EQ(watcher->Agent()->Speed(), Enemy::kRunSpeed);
+
+    ASSERT_TRUE(RunUntil([&] { return watcher->IsNearAlertButton(); }, 6.0f));
+    EXPECT_LT(DistanceToApproach(watcher), Enemy::kAlertButtonReach);
+    EXPECT_FALSE(watcher->IsMovement());
+    const auto& atButton = station->EnemiesAlertSlowmotion();
+    EXPECT_NE(std::find(atButton.begin(), atButton.end(), watcher), atButton.end());
+    const double arrivedAt = engine::Time::GameTime();
+    EXPECT_EQ(gm->GetGameState(), GameState::Gameplay);
+    RunFor(0.3f);
+    EXPECT_NEAR(engine::Time::TimeScale(), LevelPreset::kAlertSlowmotionTimeScale, 1e-3);
+
+    ASSERT_TRUE(RunUntil([&] { return gm->GetGameState() != GameState::Gameplay; }, 6.0f));
+    EXPECT_EQ(gm->GetGameState(), GameState::Lose);
+    // The wait runs on game time, so it is the full wait even under slow motion.
+    EXPECT_NEAR(engine::Time::GameTime() - arrivedAt, Enemy::kTimeWaitForPressButton, 0.05);
+    EXPECT_TRUE(button->IsAlert());
+}
+
+// Where the alerted enemy is killed; none of these may end in a press.
+struct KillMoment {
+    const char* name;
+    bool (*reached)(const Enemy&);
+};
+
+void PrintTo(const KillMoment& moment, std::ostream* os) {
+    *os << moment.name;
+}
+
+const KillMoment kKillMoments[] = {
+    {"DuringTheWait", [](const Enemy& e) { return e.IsAlert(); }},
+    {"OnTheRun", [](const Enemy& e) { return e.IsMovement(); }},
+    {"AtTheButton", [](const Enemy& e) { return e.IsNearAlertButton(); }},
+};
+
+class EnemyAlarmKillTest : public EnemyAlarmTest,
+                           public ::testing::WithParamInterface<KillMoment> {};
+
+TEST_P(EnemyAlarmKillTest, KillingTheAlertedEnemyBeforeThePressSavesTheLevel) {
+    OnlyTheWatcherWatches();
+    gm->SetGameState(GameState::Gameplay);
+    watcher->StartAlert({0, 0, 6}, true);
+    ASSERT_TRUE(RunUntil([&] { return GetParam().reached(*watcher); }, 6.0f));
+    watcher->Kill(true);
+    const glm::vec3 diedAt = watcher->GetTransform().Position();
+    RunFor(6.0f);
+    EXPECT_EQ(gm->GetGameState(), GameState::Gameplay);
+    EXPECT_FALSE(button->IsAlert());
+    EXPECT_TRUE(station->EnemiesAlertSlowmotion().empty());
+    EXPECT_NEAR(engine::Time::TimeScale(), 1.0f, 1e-3);
+    EXPECT_LT(glm::length(watcher->GetTransform().Position() - diedAt), 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, EnemyAlarmKillTest, ::testing::ValuesIn(kKillMoments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EnemyAlarmTest, SlowMotionHoldsWhileAnotherEnemyStillWaitsAtTheButton) {
+    comrade->SetEnableAI(false);
+    gm->SetGameState(GameState::Gameplay);
+    watcher->SetTimeWaitForPressButton(30.0f);
+    second->SetTimeWaitForPressButton(30.0f);
+    watcher->StartAlert({0, 0, 6}, true);
+    second->StartAlert({0, 0, 6}, true);
+    ASSERT_TRUE(RunUntil(
+        [&] { return watcher->IsNearAlertButton() && second->IsNearAlertButton(); }, 8.0f));
+    second->Kill(true);
+    RunFor(0.5f);
+    EXPECT_EQ(station->EnemiesAlertSlowmotion(), std::vector<Enemy*>{watcher});
+    EXPECT_NEAR(engine::Time::TimeScale(), LevelPreset::kAlertSlowmotionTimeScale, 1e-3);
+    watcher->Kill(true);
+    EXPECT_TRUE(station->EnemiesAlertSlowmotion().empty());
+    EXPECT_FALSE(station->IsEnabledAlertSlowmotion());
+    RunFor(0.5f);
+    EXPECT_NEAR(engine::Time::TimeScale(), 1.0f, 1e-3);
+    EXPECT_EQ(gm->GetGameState(), GameState::Gameplay);
+}
+
+TEST_F(EnemyAlarmTest, NothingHappensOutsideGameplay) {
+    OnlyTheWatcherWatches();
+    comrade->Kill(true);
+    RunFor(6.0f);  // TapToPlay: the body is in view, but nobody reacts
+    EXPECT_FALSE(watcher->IsAlert());
+    EXPECT_EQ(gm->GetGameState(), GameState::TapToPlay);
+}
+
+TEST_F(EnemyAlarmTest, APressAfterGameplayEndedLosesNothing) {
+    OnlyTheWatcherWatches();
+    gm->SetGameState(GameState::Gameplay);
+    watcher->StartAlert({0, 0, 6}, true);
+    ASSERT_TRUE(RunUntil([&] { return watcher->IsNearAlertButton(); }, 6.0f));
+    gm->SetGameState(GameState::Win);
+    RunFor(4.0f);
+    EXPECT_EQ(gm->GetGameState(), GameState::Win);
+}
+
+TEST_F(EnemyAlarmTest, AnInstantAlertRunsInTheNextFrameWithoutTheWait) {
+    OnlyTheWatcherWatches();
+    gm->SetGameState(GameState::Gameplay);
+    watcher->StartAlert({0, 0, -6}, false, true);
+    EXPECT_TRUE(watcher->IsAlert());
+    e.Step(kDt);
+    EXPECT_TRUE(watcher->IsMovement());
+}
+
+TEST_F(EnemyAlarmTest, AnAlertTurnsTheEnemyToFaceTheCause) {
+    OnlyTheWatcherWatches();
+    gm->SetGameState(GameState::Gameplay);
+    watcher->StartAlert({6, 0, 0}, false);  // to its right
+    RunFor(0.5f);
+    const glm::vec3 forward = watcher->GetTransform().Rotation() * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(forward.x, 1.0f, 0.02f);
+    EXPECT_FALSE(watcher->IsMovement());
+}
+
+TEST_F(EnemyAlarmTest, ADeadEnemyIgnoresAlertsAndMoves) {
+    watcher->Kill(true);
+    gm->SetGameState(GameState::Gameplay);
+    watcher->StartAlert({0, 0, 6}, true);
+    watcher->MoveTo(glm::vec3(5, 0, 5));
+    RunFor(3.0f);
+    EXPECT_FALSE(watcher->IsAlert());
+    EXPECT_FALSE(watcher->IsMovement());
+    EXPECT_EQ(gm->GetGameState(), GameState::Gameplay);
+}
+
+TEST_F(EnemyAlarmTest, ACompletedMoveRunsItsCallbacksOnceAndAnEarlierMovesAreDropped) {
+    OnlyTheWatcherWatches();
+    gm->SetGameState(GameState::Gameplay);
+    int dropped = 0;
+    int completed = 0;
+    watcher->MoveTo(glm::vec3(3, 0, 0)).OnCompleteMovement([&](Enemy&) { ++dropped; });
+    watcher->MoveTo(glm::vec3(2, 0, -2)).OnCompleteMovement([&](Enemy&) { ++completed; });
+    ASSERT_TRUE(RunUntil([&] { return !watcher->IsMovement(); }, 5.0f));
+    RunFor(0.5f);
+    EXPECT_EQ(dropped, 0);
+    EXPECT_EQ(completed, 1);
+    glm::vec3 d = watcher->GetTransform().Position() - glm::vec3(2, 0, -2);
+    d.y = 0;
+    EXPECT_LT(glm::length(d), Enemy::kToCompleteMovement);
+}
+
+}  // namespace
+}  // namespace fletch
