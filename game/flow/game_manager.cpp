@@ -6,6 +6,7 @@
 #include "core/prefs/prefs_container.h"
 #include "core/settings/service_instance.h"
 #include "engine/core/engine.h"
+#include "game/enemies/enemy.h"
 #include "game/flow/level.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/level_preset.h"
@@ -75,6 +76,13 @@ void GameManager::RegisterDebugCommands() {
             level->KillAllEnemies(from);
         }
     }, engine::Key::K);
+    CheatManager::AddButton("Level Manipulation", "", "Start alert", [this] {
+        Level* level = _parts.levelManager ? _parts.levelManager->CurrentLevel().GetLevel<Level>()
+                                           : nullptr;
+        if (!level) return;  // escape levels only
+        for (Enemy* enemy : level->EnemiesOnLevel())
+            if (enemy->IsLive()) enemy->StartAlert(enemy->GetTransform().Position(), false);
+    }, engine::Key::A);
     CheatManager::AddButton("Level Manipulation", "", "Complete level",
                             [this] { SetGameState(GameState::Win); });
     CheatManager::AddButton("Level Manipulation", "", "Next level", [this] { NextLevel(true); });

@@ -186,7 +186,14 @@ TEST_F(GameFlowTest, DebugShortcutsKillTheStationAndRestart) {
     EXPECT_EQ(gm->GetGameState(), GameState::Win);  // the lone enemy of level 0 died
     e.QueueKey({engine::Key::R, true});
     e.Step(kDt);
+    e.QueueKey({engine::Key::R, false});
     EXPECT_EQ(gm->GetGameState(), GameState::TapToPlay);
+    // A: every enemy raises the alarm; the lone enemy runs to its button and the level is lost.
+    gm->GetTapToStart()->PointerClick();
+    e.QueueKey({engine::Key::A, true});
+    e.Step(kDt);
+    for (int i = 0; i < 1200 && gm->GetGameState() != GameState::Lose; ++i) e.Step(kDt);
+    EXPECT_EQ(gm->GetGameState(), GameState::Lose);
 }
 
 }  // namespace
