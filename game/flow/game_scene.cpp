@@ -14,6 +14,9 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/targets_manager.h"
 #include "game/flow/tutorial_controller.h"
+#include "game/player/aim_controller.h"
+#include "game/player/arrow_ammo.h"
+#include "game/player/bow_weapon.h"
 #include "game/player/main_character.h"
 #include "game/player/super_shoot.h"
 #include "game/progression/progression.h"
@@ -62,7 +65,19 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     hands->nearPlane = 0.02f;
     hands->fog = false;
     hands->cullingMask = engine::LayerBit(engine::HandsRig::kLayer);
-    engine::HandsRig::Build(*handsCam);
+    engine::HandsRig& handsRig = engine::HandsRig::Build(*handsCam);
+
+    // The bow: arrows from a pool, aimed by the finger through the main camera.
+    constexpr float kArrowSpeed = 30.0f;  // metres per real second
+    e.RegisterTemplate({"Arrow", [](engine::SceneObject& r) { BuildArrow(r, kArrowSpeed); }});
+    auto* aim = e.CreateObject("AimController", &p.mainCharacter->GetTransform())
+                    ->AddComponent<AimController>();
+    aim->_shootingInputType = ShootingInputType::AimTapPosition;  // the arrow goes where you tap
+    auto* bow = e.CreateObject("Bow", &p.mainCharacter->GetTransform())->AddComponent<BowWeapon>();
+    bow->SetAmmoTemplate(*e.FindTemplate("Arrow"));
+    bow->SetParent(&camObj->GetTransform());
+    bow->SetAimController(aim);
+    bow->SetVisualArrow(&handsRig.Arrow());
 
     engine::Transform& controllers = e.CreateObject("Controllers")->GetTransform();
     p.tutorialController = Make<TutorialController>(e, "TutorialController", &controllers);
@@ -114,7 +129,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.rateUs->GetSceneObject().SetActive(false);
     p.useRewardTicketsPopup->GetSceneObject().SetActive(false);
 
-    p.mainCharacter->SetParts(camera, p.superShootButton);
+    p.mainCharacter->SetParts(camera, p.superShootButton, bow);
     Make<GameManager>(e, "GameManager")->SetParts(p);
 }
 

@@ -1,11 +1,13 @@
 #include "game/player/main_character.h"
 
+#include "core/input/input_controller.h"
 #include "engine/core/engine.h"
 #include "game/enemies/enemy.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/level_preset.h"
+#include "game/player/character_weapon.h"
 #include "game/player/super_shoot.h"
 #include "ui/pages/gameplay_page.h"
 
@@ -22,15 +24,31 @@ Level* CurrentEscapeLevel() {
 
 }  // namespace
 
-void MainCharacter::Init() {}
+void MainCharacter::Init() {
+    if (!_weapon) return;
+    _weapon->Init();
+    // A touch on the world (not on the interface) is the weapon's pointer-down.
+    if (InputController* input = InputController::Instance()) {
+        engine::Ref<CharacterWeapon> weapon(_weapon);
+        input->OnTouched.Add(this, [weapon](const TouchData&) {
+            if (weapon) weapon.Get()->OnPointerDown();
+        });
+    }
+}
+
+void MainCharacter::ResetAim() {
+    if (_weapon) _weapon->ResetRotation();
+}
 
 void MainCharacter::OnDestroy() {
+    if (InputController* input = InputController::Instance()) input->OnTouched.RemoveAll(this);
     for (auto& e : _watched)
         if (e) e->OnKilled.RemoveAll(this);
 }
 
 void MainCharacter::ResetCharacter() {
     StopRoutine(_move);
+    if (_weapon) _weapon->ResetWeapon();
     _isMovement = false;
     _killedEnemiesOnLevel = 0;
     _killedEnemiesOnPresset = 0;
@@ -86,6 +104,7 @@ engine::Routine MainCharacter::AfterLastKill() {
 
 void MainCharacter::MoveToNextPreset(const std::vector<glm::vec3>& path, bool) {
     _killedEnemiesOnPresset = 0;
+    ResetAim();
     StopRoutine(_move);
     _move = StartRoutine(WalkPath(path));
 }

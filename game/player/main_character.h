@@ -17,6 +17,7 @@ class SceneCamera;
 
 namespace fletch {
 
+class CharacterWeapon;
 class Enemy;
 class Level;
 class SuperShoot;
@@ -36,7 +37,8 @@ public:
     void ReviveEscape(int killedEnemiesOnLevel, int xp, float superShootPercent);
     void ReviveChase(int killedEnemiesOnLevel, int xp, float superShootPercent);
     void CollectXp(int count);
-    void ResetAim() {}  // the aim belongs to the weapon, which comes with the player's code
+    // The weapon's aim back to straight ahead.
+    void ResetAim();
 
     int KilledEnemiesOnLevel() const { return _killedEnemiesOnLevel; }
     int KilledEnemiesOnPresset() const { return _killedEnemiesOnPresset; }
@@ -44,10 +46,13 @@ public:
     bool IsMovement() const { return _isMovement; }
     engine::SceneCamera* Camera() const { return _camera; }
     SuperShoot* GetSuperShoot() const { return _superShoot; }
-    void SetParts(engine::SceneCamera* camera, SuperShoot* superShoot) {
+    void SetParts(engine::SceneCamera* camera, SuperShoot* superShoot,
+                  CharacterWeapon* weapon = nullptr) {
         _camera = camera;
         _superShoot = superShoot;
+        _weapon = weapon;
     }
+    CharacterWeapon* Weapon() const { return _weapon; }
 
 protected:
     void OnDestroy() override;
@@ -64,6 +69,7 @@ private:
     bool _isMovement = false;
     engine::SceneCamera* _camera = nullptr;
     SuperShoot* _superShoot = nullptr;
+    CharacterWeapon* _weapon = nullptr;
     std::vector<engine::Ref<Enemy>> _watched;
     engine::RoutineHandle _move;
 };

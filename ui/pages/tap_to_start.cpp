@@ -205,8 +205,8 @@ void TapToStart::PointerClick() {
     }
     if (lm && lm->CurrentLevel().GetLevelBase()) lm->CurrentLevel().GetLevelBase()->LevelStart();
     if (_settingsMoveOut) _settingsMoveOut->Move(false);
-    // The character's weapon takes this press as its pointer-down, so the first tap also
-    // begins aiming; the character carries no weapon yet, so the press ends here.
+    // This press belongs to the interface (the tap area), so the weapon's aim begins with
+    // the next touch on the world.
 }
 
 }  // namespace fletch

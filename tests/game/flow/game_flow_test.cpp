@@ -2,7 +2,9 @@
 
 #include "core/cheat/cheat_manager.h"
 
+#include "core/input/input_controller.h"
 #include "core/prefs/prefs_container.h"
+#include "engine/scene/scene_camera.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
@@ -42,6 +44,7 @@ protected:
             LevelCatalogue::Load(fs::path(FLETCH_SOURCE_DIR) / "data" / "levels"));
         RegisterDressedLevelTemplates(e, *catalogue);
         e.CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
+        e.CreateObject("InputController")->AddComponent<InputController>();
         BuildGameScene(e, catalogue);
         gm = GameManager::Instance();
         e.Step(kDt);  // the game manager starts: Init, then RestartLevel
@@ -194,6 +197,32 @@ TEST_F(GameFlowTest, DebugShortcutsKillTheStationAndRestart) {
     e.Step(kDt);
     for (int i = 0; i < 1200 && gm->GetGameState() != GameState::Lose; ++i) e.Step(kDt);
     EXPECT_EQ(gm->GetGameState(), GameState::Lose);
+}
+
+}  // namespace
+}  // namespace fletch
+
+namespace fletch {
+namespace {
+
+// A player's shot: tap to start, then press on the enemy, hold while the bow draws, release.
+// The arrow flies, kills the lone enemy, and the character walks on to the win.
+TEST_F(GameFlowTest, ATapOnTheEnemyShootsItAndTheLevelIsWon) {
+    gm->GetTapToStart()->PointerClick();
+    e.Run(5, kDt);
+    Enemy* enemy = CurrentLevel()->CurrentPresset()->Enemies().front();
+    engine::SceneCamera* cam = engine::SceneCamera::Main();
+    ASSERT_NE(cam, nullptr);
+    const glm::vec3 chest = enemy->GetTransform().Position() + glm::vec3(0, 1.2f, 0);
+    const glm::vec3 screen = cam->WorldToScreenPoint(chest);
+    ASSERT_GT(screen.z, 0.0f) << "the enemy is in front of the camera";
+    e.QueuePointer({engine::PointerAction::Down, {screen.x, screen.y}});
+    e.Run(20, kDt);  // the bow draws
+    e.QueuePointer({engine::PointerAction::Up, {screen.x, screen.y}});
+    for (int i = 0; i < 120 && enemy->IsLive(); ++i) e.Step(kDt);
+    EXPECT_FALSE(enemy->IsLive());
+    for (int i = 0; i < 1200 && gm->GetGameState() != GameState::Win; ++i) e.Step(kDt);
+    EXPECT_EQ(gm->GetGameState(), GameState::Win);
 }
 
 }  // namespace

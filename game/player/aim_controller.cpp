@@ -1,0 +1,45 @@
+#include "game/player/aim_controller.h"
+
+#include "engine/core/engine.h"
+
+#include <glm/common.hpp>
+
+namespace fletch {
+
+void AimController::Awake() {
+    engine::Engine& e = GetSceneObject().GetEngine();
+    _screenSize =
+        glm::vec2(static_cast<float>(e.ScreenWidth()), static_cast<float>(e.ScreenHeight()));
+    _isMarkerShown = false;
+}
+
+void AimController::Aiming(glm::vec2 dragDelta, glm::vec2 pointer) {
+    if (_isShowAim && !_isMarkerShown) {
+        // The first frame of a touch.
+        if (_shootingInputType != ShootingInputType::WithoutAim) {
+            _isMarkerShown = true;
+            const glm::vec2 centre = _screenSize * 0.5f;
+            _currentAimScreenPoint = centre + (pointer - centre) * 0.5f;
+        }
+    }
+    switch (_shootingInputType) {
+        case ShootingInputType::WithoutAim:
+        case ShootingInputType::AimTapPosition:
+            _currentAimScreenPoint = pointer;
+            break;
+        case ShootingInputType::AimBetweenCenterAndTap:
+            _currentAimScreenPoint =
+                glm::clamp(_currentAimScreenPoint + dragDelta * _swapSensitivity, glm::vec2(0.0f),
+                           _screenSize);
+            break;
+    }
+    _currentAimPercentPoint =
+        glm::vec2(_screenSize.x > 0 ? _currentAimScreenPoint.x / _screenSize.x : 0.5f,
+                  _screenSize.y > 0 ? _currentAimScreenPoint.y / _screenSize.y : 0.5f);
+}
+
+void AimController::ResetAim() {
+    _isMarkerShown = false;
+}
+
+}  // namespace fletch
