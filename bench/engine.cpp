@@ -48,14 +48,7 @@ void BM_Frame_1000Behaviours(benchmark::State& state) {
         if (i < routines) o->AddComponent<Blinker>();
     }
     e.Run(10, 1.0f / 60);  // warm up: starts, capacity of every list
-    const long long before = bench::Allocations();
-    long long frames = 0;
-    for (auto _ : state) {
-        e.Step(1.0f / 60);
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
+    bench::MeasureSteadyFrames(state, [&] { e.Step(1.0f / 60); });
 }
 BENCHMARK(BM_Frame_1000Behaviours)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
 
@@ -87,14 +80,7 @@ void BM_Frame_1000Behaviours_500Tweens(benchmark::State& state) {
         }
     }
     e.Run(10, 1.0f / 60);
-    const long long before = bench::Allocations();
-    long long frames = 0;
-    for (auto _ : state) {
-        e.Step(1.0f / 60);
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
+    bench::MeasureSteadyFrames(state, [&] { e.Step(1.0f / 60); });
     benchmark::DoNotOptimize(value);
 }
 BENCHMARK(BM_Frame_1000Behaviours_500Tweens)->Unit(benchmark::kMicrosecond);

@@ -62,14 +62,7 @@ void BM_Frame_RunningTweens(benchmark::State& state) {
     e.Run(120, 1.0f / 60);  // warm up: every tween started, every list at its size
     // Making them does allocate (objects, pool chunks, sequences): shows the counter counts.
     state.counters["setup_allocs"] = static_cast<double>(bench::Allocations() - setup);
-    const long long before = bench::Allocations();
-    long long frames = 0;
-    for (auto _ : state) {
-        e.Step(1.0f / 60);
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
+    bench::MeasureSteadyFrames(state, [&] { e.Step(1.0f / 60); });
     benchmark::DoNotOptimize(updates);
 }
 BENCHMARK(BM_Frame_RunningTweens)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
@@ -96,14 +89,7 @@ void BM_Frame_RecreatedTweens(benchmark::State& state) {
         m.Go();
     }
     e.Run(120, 1.0f / 60);
-    const long long before = bench::Allocations();
-    long long frames = 0;
-    for (auto _ : state) {
-        e.Step(1.0f / 60);
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
+    bench::MeasureSteadyFrames(state, [&] { e.Step(1.0f / 60); });
 }
 BENCHMARK(BM_Frame_RecreatedTweens)->Unit(benchmark::kMicrosecond);
 
