@@ -6,9 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
-#include "engine/world/navigation.h"
 #include "game/enemies/alert_button.h"
-#include "game/enemies/field_of_view.h"
 #include "game/enemies/simple_enemy.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_scene.h"
@@ -31,18 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the level builder is to make of every enemy once the ordinary enemy is the default.
-Enemy* OrdinaryEnemy(engine::SceneObject& object, const EnemyData& data) {
-    auto* enemy = object.AddComponent<SimpleEnemy>();
-    enemy->SetEnemyType(data.kind);
-    enemy->SetRankIndex(data.rank);
-    enemy->SetRotator(data.rotator);
-    enemy->SetLooks(data.looks);
-    enemy->SetFieldOfView(BuildFieldOfView(object));
-    enemy->SetAgent(object.AddComponent<engine::NavMeshAgent>());
-    return enemy;
-}
-
 class EnemyAlarmGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,18 +38,7 @@ protected:
         Settings::SetDataDir(fs::path(FLETCH_SOURCE_DIR) / "data");
         auto catalogue = std::make_shared<LevelCatalogue>(
             LevelCatalogue::Load(fs::path(FLETCH_SOURCE_DIR) / "data" / "levels"));
-        LevelContentHooks hooks;
-        hooks.buildEnemy = OrdinaryEnemy;
-        catalogue->RegisterTemplates(e, hooks);
-        for (const auto& level : catalogue->Levels()) {
-            const engine::Template* t = e.FindTemplate(level->name);
-            ASSERT_NE(t, nullptr) << level->name;
-            auto build = t->build;
-            e.RegisterTemplate({level->name, [build](engine::SceneObject& root) {
-                                    if (build) build(root);
-                                    DressLevel(root);
-                                }});
-        }
+        RegisterDressedLevelTemplates(e, *catalogue);  // ordinary enemies, dressed
         e.CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
         BuildGameScene(e, catalogue);
         gm = GameManager::Instance();
