@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
+#include "engine/world/navigation.h"
 #include "game/enemies/alert_button.h"
 #include "game/enemies/simple_enemy.h"
 #include "game/flow/game_manager.h"
