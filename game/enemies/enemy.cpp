@@ -7,6 +7,7 @@
 #include "game/flow/level.h"
 #include "game/flow/level_preset.h"
 #include "game/flow/targets_manager.h"
+#include "game/player/main_character.h"
 
 #include "core/helpers/enum_extensions.h"
 #include "engine/animation/animator.h"
@@ -217,6 +218,9 @@ void Enemy::Kill(bool isKilledByPlayer) {
     // A dead enemy never runs on or presses.
     _alertSequence.Kill();
     _delayForPushinhAlertButton.Kill();
+    if (GameManager* gm = GameManager::Instance();
+        gm && gm->GetGameState() == GameState::Gameplay && gm->GetMainCharacter())
+        gm->GetMainCharacter()->KilledEnemy(this);
     OnKilled.Invoke(isKilledByPlayer, this);
 }
 

@@ -5,6 +5,7 @@
 
 #include "game/flow/level_base.h"
 #include "game/flow/level_info.h"
+#include "game/player/weapon_type.h"
 
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     FinishCar* GetFinishCar() const { return _finishCar; }
     const LevelInfo& GetLevelInfo() const { return _levelInfo; }
     LevelInfo& GetLevelInfo() { return _levelInfo; }
+    // The weapon the level is played with (the character takes it up at the level's start).
+    WeaponType GetWeaponType() const { return _weaponType; }
+    void SetWeaponType(WeaponType type) { _weaponType = type; }
     // Whether the start routine has run (navigation mesh built, first station awake).
     bool IsNavMeshBuilt() const { return _isNavMeshBuilt; }
 
@@ -70,6 +74,7 @@ private:
         _rigdbodyToSurveillanceCamera;
     std::vector<Enemy*> _enemiesOnLevel;
     FinishCar* _finishCar = nullptr;
+    WeaponType _weaponType = WeaponType::Bow;
     int _currentPresetIndex = 0;
     bool _isNavMeshBuilt = false;
 };

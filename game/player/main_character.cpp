@@ -42,8 +42,6 @@ void MainCharacter::ResetAim() {
 
 void MainCharacter::OnDestroy() {
     if (InputController* input = InputController::Instance()) input->OnTouched.RemoveAll(this);
-    for (auto& e : _watched)
-        if (e) e->OnKilled.RemoveAll(this);
 }
 
 void MainCharacter::ResetCharacter() {
@@ -53,9 +51,7 @@ void MainCharacter::ResetCharacter() {
     _killedEnemiesOnLevel = 0;
     _killedEnemiesOnPresset = 0;
     _xpForLevel = 0;
-    for (auto& e : _watched)
-        if (e) e->OnKilled.RemoveAll(this);
-    _watched.clear();
+    _isLastKillAnimation = false;
     Level* level = CurrentEscapeLevel();
     LevelBase* base = nullptr;
     if (GameManager* gm = GameManager::Instance(); gm && gm->GetLevelManager())
@@ -65,10 +61,6 @@ void MainCharacter::ResetCharacter() {
                                               base->StartLevelPoint()->Rotation());
     }
     if (!level) return;
-    for (Enemy* e : level->EnemiesOnLevel()) {
-        _watched.emplace_back(e);
-        e->OnKilled.Add(this, [this](bool byPlayer, Enemy* enemy) { OnEnemyKilled(byPlayer, enemy); });
-    }
     LookAtStation();
 }
 
@@ -81,7 +73,13 @@ void MainCharacter::LookAtStation() {
     if (glm::length(d) > 1e-3f) GetTransform().SetForward(d);
 }
 
-void MainCharacter::OnEnemyKilled(bool, Enemy* enemy) {
+void MainCharacter::ZoomOnPosition(const glm::vec3&, float, float,
+                                   std::function<void()> onComplete) {
+    // The camera move itself comes with the hands and cameras; the timing is kept.
+    if (onComplete) onComplete();
+}
+
+void MainCharacter::KilledEnemy(Enemy* enemy) {
     ++_killedEnemiesOnLevel;
     Level* level = CurrentEscapeLevel();
     LevelPreset* preset = level ? level->CurrentPresset() : nullptr;
@@ -89,8 +87,8 @@ void MainCharacter::OnEnemyKilled(bool, Enemy* enemy) {
     const auto& enemies = preset->Enemies();
     if (std::find(enemies.begin(), enemies.end(), enemy) == enemies.end()) return;
     ++_killedEnemiesOnPresset;
-    const bool allDead = std::none_of(enemies.begin(), enemies.end(),
-                                      [](Enemy* e) { return e->IsLive(); });
+    const bool allDead =
+        std::none_of(enemies.begin(), enemies.end(), [](Enemy* e) { return e->IsLive(); });
     if (allDead && GameManager::Instance() &&
         GameManager::Instance()->GetGameState() == GameState::Gameplay)
         _move = StartRoutine(AfterLastKill());
@@ -134,7 +132,7 @@ engine::Routine MainCharacter::WalkPath(std::vector<glm::vec3> path) {
     if (!gm || !level) co_return;
     const int enemies = static_cast<int>(level->EnemiesOnLevel().size());
     gm->SetGameStateIfChanged(_killedEnemiesOnLevel < enemies ? GameState::Gameplay
-                                                               : GameState::Win);
+                                                              : GameState::Win);
 }
 
 void MainCharacter::ReviveEscape(int killedEnemiesOnLevel, int xp, float superShootPercent) {

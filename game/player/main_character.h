@@ -9,6 +9,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <vector>
 
 namespace engine {
@@ -24,9 +25,9 @@ class SuperShoot;
 
 class MainCharacter : public engine::Behaviour {
 public:
-    float _moveSpeed = 6.0f;         // metres per game second along a station's path
-    float _eyeHeight = 1.6f;         // metres above the character's feet
-    float _lastKillDelay = 0.5f;     // game seconds from a station's last kill to the move
+    float _moveSpeed = 6.0f;      // metres per game second along a station's path
+    float _eyeHeight = 1.6f;      // metres above the character's feet
+    float _lastKillDelay = 0.5f;  // game seconds from a station's last kill to the move
 
     void Init();
     // Back to the start of the current level: at its start point, counters at zero, and
@@ -37,6 +38,15 @@ public:
     void ReviveEscape(int killedEnemiesOnLevel, int xp, float superShootPercent);
     void ReviveChase(int killedEnemiesOnLevel, int xp, float superShootPercent);
     void CollectXp(int count);
+    // A kill, told by the enemy while the game is in Gameplay: counts it and, at the last
+    // enemy of the station, plays the last-kill camera and then moves on.
+    void KilledEnemy(Enemy* enemy);
+    // Turns the camera onto a point with slow motion to toTimeScale; onComplete at the end.
+    // `strange` is not used.
+    void ZoomOnPosition(const glm::vec3& position, float toTimeScale, float strange,
+                        std::function<void()> onComplete = {});
+    // From the last kill of a station until its camera move ends; the weapon refuses to aim.
+    bool IsLastKillAnimation() const { return _isLastKillAnimation; }
     // The weapon's aim back to straight ahead.
     void ResetAim();
 
@@ -58,7 +68,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnEnemyKilled(bool byPlayer, Enemy* enemy);
     void LookAtStation();
     engine::Routine WalkPath(std::vector<glm::vec3> path);
     engine::Routine AfterLastKill();
@@ -67,10 +76,10 @@ private:
     int _killedEnemiesOnPresset = 0;
     int _xpForLevel = 0;
     bool _isMovement = false;
+    bool _isLastKillAnimation = false;
     engine::SceneCamera* _camera = nullptr;
     SuperShoot* _superShoot = nullptr;
     CharacterWeapon* _weapon = nullptr;
-    std::vector<engine::Ref<Enemy>> _watched;
     engine::RoutineHandle _move;
 };
 

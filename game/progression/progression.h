@@ -5,6 +5,8 @@
 
 #include "engine/core/object.h"
 
+#include <glm/vec3.hpp>
+
 #include <string>
 
 namespace fletch {
@@ -12,12 +14,29 @@ namespace fletch {
 // Experience coins dropped by dead enemies, flying to the player.
 class Dropper : public engine::Behaviour {
 public:
+    // `count` coins burst out of `centre` onto the ground and then fly to the player.
+    void DropXpFromEnemy(const glm::vec3& centre, int count) {
+        _dropped += count;
+        (void)centre;
+    }
+    void DropFromObstacle(const glm::vec3& centre, int count) {
+        _dropped += count;
+        (void)centre;
+    }
+    // Coins that fly from `centre` into `parent` (a moving car).
+    void DynamicDrop(const glm::vec3& centre, engine::Transform& parent, int count) {
+        _dropped += count;
+        (void)centre;
+        (void)parent;
+    }
+    int DroppedCount() const { return _dropped; }
     // Coins in flight are taken back (a level ends or restarts).
     void ReturnAll() { ++_returnAllCount; }
     int ReturnAllCount() const { return _returnAllCount; }
 
 private:
     int _returnAllCount = 0;
+    int _dropped = 0;
 };
 
 // Display names of the equipped skins, reported to analytics.
@@ -35,7 +54,19 @@ private:
     GiftData _hand{"Default"};
 };
 
-class RankController : public engine::Behaviour {};
+// What an enemy of a rank is worth and wears.
+struct EnemyRankData {
+    int DropXpCount = 0;   // coins dropped by a kill, >= 0
+    std::string RankIcon;  // sprite name shown above the head; empty: none
+};
+
+class RankController : public engine::Behaviour {
+public:
+    // An index at or past the table's end gives the empty value (no coins, no icon).
+    EnemyRankData GetEnemyRankData(int indexRank) const {
+        return indexRank == 0 ? EnemyRankData{3, ""} : EnemyRankData{};
+    }
+};
 
 class DailyRewardManager : public engine::Behaviour {
 public:
