@@ -8,6 +8,7 @@
 #include "engine/world/world_internal.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace engine {
 
@@ -401,10 +402,13 @@ void PhysicsSystem::SyncTransforms() {
 }
 
 void PhysicsSystem::FixedStep(float dt) {
+    const auto t0 = std::chrono::steady_clock::now();
     SyncTransforms();
     _world->Step(dt);
     PullPoses();
     TranslateEvents();
+    _stepWallSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void PhysicsSystem::PullPoses() {

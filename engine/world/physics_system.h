@@ -83,6 +83,9 @@ public:
     void SyncTransforms();
 
     int BodyCount() const { return static_cast<int>(_bodies.size()); }
+    // Seconds of wall time spent in FixedStep (sync, world step, poses, events) since the
+    // system was made; benchmarks read it around a frame to see the physics share.
+    double StepWallSeconds() const { return _stepWallSeconds; }
     int StaticColliderCount() const { return static_cast<int>(_statics.size()); }
 
     // Queries on the world, mapped back to components. Hits on bodies made straight on the
@@ -129,6 +132,7 @@ private:
     std::vector<PendingEvent> _delivering;  // being delivered
     bool _flushing = false;
     bool _jointsDue = false;
+    double _stepWallSeconds = 0.0;
 };
 
 // The static facade over the current engine's physics system, for game code.
