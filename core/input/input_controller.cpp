@@ -29,7 +29,9 @@ TouchData TouchData::From(const TouchData& previous, const glm::vec2& position) 
     return t;
 }
 
-glm::vec2 TouchData::TouchPosition() const { return engine::Input::PointerPosition(); }
+glm::vec2 TouchData::TouchPosition() const {
+    return engine::Input::PointerPosition();
+}
 float TouchData::TouchDurationScaled() const {
     return static_cast<float>(engine::Time::GameTime()) - _touchTimeScaled;
 }
@@ -45,11 +47,15 @@ void InputController::Awake() {
     _touchData = TouchData::Blank();
 }
 
-void InputController::OnDestroy() { ReleaseServiceInstance(_instance, this); }
+void InputController::OnDestroy() {
+    ReleaseServiceInstance(_instance, this);
+}
 
 void InputController::Update() {
     using engine::Input;
-    if (Input::PointerPressed() && !Input::PointerOverUi()) {
+    // Every touch is followed, also one that began on the interface: the tap that starts a
+    // level begins the aim. Whether a touch may aim is the weapon's pointer-down.
+    if (Input::PointerPressed()) {
         _tracking = true;
         _touchData = TouchData::Blank();
         OnTouched.Invoke(_touchData);

@@ -31,7 +31,7 @@ void MainCharacter::Init() {
     if (InputController* input = InputController::Instance()) {
         engine::Ref<CharacterWeapon> weapon(_weapon);
         input->OnTouched.Add(this, [weapon](const TouchData&) {
-            if (weapon) weapon.Get()->OnPointerDown();
+            if (weapon && !engine::Input::PointerOverUi()) weapon.Get()->OnPointerDown();
         });
     }
 }

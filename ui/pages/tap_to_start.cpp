@@ -10,6 +10,7 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_types.h"
 #include "game/flow/tutorial_controller.h"
+#include "game/player/character_weapon.h"
 #include "game/player/main_character.h"
 #include "game/player/super_shoot.h"
 #include "game/progression/progression.h"
@@ -205,8 +206,8 @@ void TapToStart::PointerClick() {
     }
     if (lm && lm->CurrentLevel().GetLevelBase()) lm->CurrentLevel().GetLevelBase()->LevelStart();
     if (_settingsMoveOut) _settingsMoveOut->Move(false);
-    // This press belongs to the interface (the tap area), so the weapon's aim begins with
-    // the next touch on the world.
+    // The same tap begins the aim.
+    if (mc && mc->Weapon()) mc->Weapon()->OnPointerDown();
 }
 
 }  // namespace fletch

@@ -68,7 +68,9 @@ TEST_F(InputControllerTest, StillFingerGivesZeroDeltasAndDurationCountsFromRelea
                 1e-4);
 }
 
-TEST_F(InputControllerTest, PressOnTheInterfaceStartsNoTouch) {
+// The tap on the start screen's tap area both starts the level and begins the aim, so a
+// press the interface claimed is still followed; whether it may aim is the weapon's call.
+TEST_F(InputControllerTest, PressOnTheInterfaceIsStillFollowed) {
     e.QueuePointer({engine::PointerAction::Down, {10, 10}});
     // The interface claims the press before behaviours run.
     struct Claim : engine::EngineSystem {
@@ -80,7 +82,7 @@ TEST_F(InputControllerTest, PressOnTheInterfaceStartsNoTouch) {
     e.AddSystem<Claim>();
     e.Step(0.01f);
     Frame(engine::PointerAction::Up, {10, 10});
-    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(events, (std::vector<std::string>{"touched", "hold", "released"}));
 }
 
 TEST_F(InputControllerTest, SecondControllerRemovesItselfAndFirstKeepsSubscribers) {

@@ -2,6 +2,7 @@
 // The Game scene over the shipped data, run headless at the phone's 540 x 960, with a
 // finger that presses the screen through the engine's pointer queue.
 
+#include "core/input/input_controller.h"
 #include "core/prefs/prefs_container.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
@@ -45,6 +46,7 @@ public:
             LevelCatalogue::Load(fs::path(FLETCH_SOURCE_DIR) / "data" / "levels"));
         RegisterDressedLevelTemplates(e, *catalogue);
         e.CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
+        e.CreateObject("InputController")->AddComponent<InputController>();
         BuildGameScene(e, catalogue);
         gm = GameManager::Instance();
         ui = &engine::UiSystem::Get(e);

@@ -2,6 +2,7 @@
 
 #include "game_scene_fixture.h"
 
+#include "engine/scene/scene_camera.h"
 #include "engine/ui/graphic.h"
 #include "game/player/main_character.h"
 #include "ui/pages/gameplay_page.h"
@@ -45,6 +46,26 @@ TEST(StartScreen, ATapOnTheScreenStartsTheLevel) {
     EXPECT_TRUE(g.Shown("UI/GameplayPage"));
     EXPECT_EQ(g.gm->GetGameplayPage()->_level->text, "LEVEL 1");
     EXPECT_TRUE(AnalyticsHas("level_1", "start"));
+}
+
+TEST(StartScreen, TheTapThatStartsTheLevelAlsoShootsWhereItWent) {
+    GameScene g;
+    g.Run(0.5f);  // the level's navigation mesh and its first station
+    Level* level = g.CurrentLevel();
+    ASSERT_FALSE(level->EnemiesOnLevel().empty());
+    Enemy* enemy = level->EnemiesOnLevel().front();
+    const glm::vec3 chest = enemy->GetTransform().Position() + glm::vec3(0, 1.2f, 0);
+    const glm::vec3 screen = g.gm->GetMainCharacter()->Camera()->WorldToScreenPoint(chest);
+    ASSERT_GT(screen.z, 0.0f);
+    const glm::vec2 spot(screen.x, screen.y);
+    ASSERT_EQ(g.ui->Raycast(spot), g.ui->Find<engine::Graphic>("UI/TapToStart/TapArea"));
+    // A finger's tap: down for a tenth of a second.
+    g.e.QueuePointer({engine::PointerAction::Down, spot});
+    g.Run(0.1f);
+    g.e.QueuePointer({engine::PointerAction::Up, spot});
+    EXPECT_EQ(g.gm->GetGameState(), GameState::Gameplay);
+    g.Run(1.5f);
+    EXPECT_FALSE(enemy->IsLive());
 }
 
 TEST(StartScreen, ButtonsOverTheTapAreaDoNotStartTheLevel) {
