@@ -64,8 +64,9 @@ float Dropper::RandomRadius() const {
 void Dropper::DropXp(const glm::vec3& centre, int count) {
     if (!_pool) return;
     for (int i = 0; i < count; ++i) {
-        Money* coin = _pool->Get<Money>(
-            [&centre](Money* m) { if (m) m->GetTransform().SetPosition(centre); });
+        Money* coin = _pool->Get<Money>([&centre](Money* m) {
+            if (m) m->GetTransform().SetPosition(centre);
+        });
         if (!coin) continue;
         coin->Init();
         coin->Drop(RandomPointOnCircleEdge(RandomRadius(), centre));
@@ -75,8 +76,9 @@ void Dropper::DropXp(const glm::vec3& centre, int count) {
 void Dropper::DynamicDrop(const glm::vec3& centre, int count, engine::Transform& parent) {
     if (!_pool) return;
     for (int i = 0; i < count; ++i) {
-        Money* coin = _pool->Get<Money>(
-            [&centre](Money* m) { if (m) m->GetTransform().SetPosition(centre); });
+        Money* coin = _pool->Get<Money>([&centre](Money* m) {
+            if (m) m->GetTransform().SetPosition(centre);
+        });
         if (!coin) continue;
         coin->Init();
         const glm::vec3 p = RandomPointOnCircleEdge(RandomRadius(), centre);

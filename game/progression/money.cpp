@@ -63,8 +63,10 @@ void Money::DynamicDrop(const glm::vec3& middleLocalPosition, const glm::vec3& e
                                       moveDuration, options)
                      .SetEase(engine::Ease::InSine)
                      .OnComplete([element, self] {
-                         if (element) element->Return();
-                         else self->SetActive(false);
+                         if (element)
+                             element->Return();
+                         else
+                             self->SetActive(false);
                      });
     Spin();
 }

@@ -15,17 +15,17 @@ class PoolableElement;
 
 class Money : public engine::Behaviour {
 public:
-    static constexpr int kXpPerCoin = 10;              // XP credited when the coin leaves play
-    static constexpr float kRaycastHeight = 3.0f;      // metres above the landing point
-    static constexpr float kHoverHeight = 0.5f;        // metres above the floor hit
-    static constexpr float kJumpHeight = 2.0f;         // metres
-    static constexpr float kJumpTime = 0.7f;           // seconds (game time)
-    static constexpr float kRestTime = 0.5f;           // seconds on the floor before homing
-    static constexpr float kCollectDistance = 0.1f;    // metres from the character
-    static constexpr float kSpinStep = 45.0f;          // degrees per spin step ...
-    static constexpr float kSpinStepTime = 0.25f;      // ... per this many seconds: 180 deg/s
-    static constexpr float kMinMovementSpeed = 6.0f;   // homing factor range: the smoothing
-    static constexpr float kMaxMovementSpeed = 8.0f;   // time is frame time x this
+    static constexpr int kXpPerCoin = 10;             // XP credited when the coin leaves play
+    static constexpr float kRaycastHeight = 3.0f;     // metres above the landing point
+    static constexpr float kHoverHeight = 0.5f;       // metres above the floor hit
+    static constexpr float kJumpHeight = 2.0f;        // metres
+    static constexpr float kJumpTime = 0.7f;          // seconds (game time)
+    static constexpr float kRestTime = 0.5f;          // seconds on the floor before homing
+    static constexpr float kCollectDistance = 0.1f;   // metres from the character
+    static constexpr float kSpinStep = 45.0f;         // degrees per spin step ...
+    static constexpr float kSpinStepTime = 0.25f;     // ... per this many seconds: 180 deg/s
+    static constexpr float kMinMovementSpeed = 6.0f;  // homing factor range: the smoothing
+    static constexpr float kMaxMovementSpeed = 8.0f;  // time is frame time x this
 
     // The spinning child (set by the coin's template).
     engine::Transform* _visual = nullptr;

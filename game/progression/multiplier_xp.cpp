@@ -26,12 +26,12 @@ void MultiplierXp::RestartAnimation() {
     _animation.Kill();
     if (!_needle) return;
     SetSwingAngle(-kSwingAngle);
-    _animation = engine::Tweens::Float([this] { return _swingAngle; },
-                                       [this](float v) { SetSwingAngle(v); }, kSwingAngle,
-                                       kSwingHalfTime)
-                     .SetEase(engine::Ease::InOutSine)
-                     .SetLoops(-1, engine::LoopType::Yoyo)
-                     .SetLink(&GetSceneObject());
+    _animation =
+        engine::Tweens::Float([this] { return _swingAngle; }, [this](float v) { SetSwingAngle(v); },
+                              kSwingAngle, kSwingHalfTime)
+            .SetEase(engine::Ease::InOutSine)
+            .SetLoops(-1, engine::LoopType::Yoyo)
+            .SetLink(&GetSceneObject());
 }
 
 void MultiplierXp::SelectMultiplier() {

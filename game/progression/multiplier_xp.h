@@ -33,8 +33,8 @@ public:
     // First match wins; the defaults make a dial centred on x5 with x3 and x2 to the sides
     // (angles below 0 read as 360 minus the angle).
     std::vector<MultiplierContainer> _multiplierContainers{
-        {{360.0f, 345.0f}, 5.0f}, {{15.0f, 0.0f}, 5.0f},    {{45.0f, 15.0f}, 3.0f},
-        {{345.0f, 315.0f}, 3.0f}, {{75.0f, 45.0f}, 2.0f},   {{315.0f, 285.0f}, 2.0f},
+        {{360.0f, 345.0f}, 5.0f}, {{15.0f, 0.0f}, 5.0f},  {{45.0f, 15.0f}, 3.0f},
+        {{345.0f, 315.0f}, 3.0f}, {{75.0f, 45.0f}, 2.0f}, {{315.0f, 285.0f}, 2.0f},
     };
     engine::Text* _xpCountText = nullptr;  // "GET\n{XP x multiplier}"
 

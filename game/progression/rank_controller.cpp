@@ -30,9 +30,8 @@ void RankSettings::Load(const engine::JsonReader& r) {
             e.Fail("ReachAfter", "the first rank must be reached at 0 XP");
         }
         if (!RankDatas.empty() && d.ReachAfter <= RankDatas.back().ReachAfter) {
-            e.Fail("ReachAfter",
-                   fmt::format("must be more than the rank before it ({} XP)",
-                               RankDatas.back().ReachAfter));
+            e.Fail("ReachAfter", fmt::format("must be more than the rank before it ({} XP)",
+                                             RankDatas.back().ReachAfter));
         }
         RankDatas.push_back(std::move(d));
     }
@@ -50,7 +49,8 @@ void RankController::Awake() {
     const RankSettings* settings = Settings::GetSettingsObject<RankSettings>();
     if (!settings) {
         // Enemies then drop nothing and the player stays without a rank; the game still runs.
-        engine::Log::Error("RankController: no RankSettings in data/Core; the rank tables are empty");
+        engine::Log::Error(
+            "RankController: no RankSettings in data/Core; the rank tables are empty");
         return;
     }
     SetTables(settings->EnemyRankDatas, settings->RankDatas);
