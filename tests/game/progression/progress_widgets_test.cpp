@@ -58,8 +58,8 @@ protected:
 TEST_F(WidgetsTest, TheStripReadsTileIconConnectorPerLevelOfTheChapter) {
     using V = std::vector<std::string>;
     const V one{"LevelTile", "LevelIcon"};
-    const V three{"LevelTile", "LevelIcon", "LevelConnector", "LevelTile", "LevelIcon",
-                  "LevelConnector", "LevelTile", "LevelIcon"};
+    const V three{"LevelTile", "LevelIcon",      "LevelConnector", "LevelTile",
+                  "LevelIcon", "LevelConnector", "LevelTile",      "LevelIcon"};
     e.Step(kDt);  // the pools make their first elements, all tiles before all icons
     strip->SetNewGroup(Group(3));
     EXPECT_EQ(Row(), three);
@@ -85,15 +85,13 @@ TEST_F(WidgetsTest, TheStripReadsTileIconConnectorPerLevelOfTheChapter) {
 
 TEST_F(WidgetsTest, SeveralBackgroundPoolsEachGiveOneElementPerLevelInTheirOrder) {
     Pool* ring = strip->_progressionParent->GetSceneObject().AddComponent<Pool>();
-    ring->Setup({"LevelRing", [](engine::SceneObject& o) {
-                     o.AddComponent<engine::RectTransform>();
-                 }},
-                0);
+    ring->Setup(
+        {"LevelRing", [](engine::SceneObject& o) { o.AddComponent<engine::RectTransform>(); }}, 0);
     strip->_poolBackgrounds.push_back(ring);
     strip->SetNewGroup(Group(2));
-    EXPECT_EQ(Row(), (std::vector<std::string>{"LevelTile", "LevelRing", "LevelIcon",
-                                               "LevelConnector", "LevelTile", "LevelRing",
-                                               "LevelIcon"}));
+    EXPECT_EQ(Row(),
+              (std::vector<std::string>{"LevelTile", "LevelRing", "LevelIcon", "LevelConnector",
+                                        "LevelTile", "LevelRing", "LevelIcon"}));
 }
 
 TEST_F(WidgetsTest, ResetLaysOutOnlyANewChapterAndSetsTheFillOfThePosition) {
@@ -103,8 +101,10 @@ TEST_F(WidgetsTest, ResetLaysOutOnlyANewChapterAndSetsTheFillOfThePosition) {
     int returns = 0;
     Pool* tiles = strip->_poolBackgrounds.front();
     ASSERT_FALSE(tiles->ActiveItems().empty());
-    Subscription s = tiles->GetPoolableElement(tiles->ActiveItems().front())
-                         ->OnReturned.Subscribe([&] { ++returns; });
+    Subscription s =
+        tiles->GetPoolableElement(tiles->ActiveItems().front())->OnReturned.Subscribe([&] {
+            ++returns;
+        });
     const LevelGroupsData sameValues = Group(4);  // another object, equal by value
     strip->ResetProgression({&sameValues, 3});
     EXPECT_EQ(returns, 0);
