@@ -54,10 +54,11 @@ void DressTile(engine::Image& i) {
 }
 
 void DressIcon(engine::Image& i) {
+    // White with a dark edge: it reads over the gold fill and the dark track alike.
     i.shape = engine::ImageShape::Star;
-    i.color = ui_style::kGold;
+    i.color = ui_style::kWhite;
     i.outlineColor = ui_style::kOutline;
-    i.outlineWidth = 4.0f;
+    i.outlineWidth = 5.0f;
 }
 
 void DressConnector(engine::Image& i) {
