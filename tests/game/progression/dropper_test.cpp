@@ -46,6 +46,7 @@ TEST(Dropper, AKillOfRankZeroDropsThreeCoinsThatAddExactlyThirtyWhenTheyArrive) 
     g.Run(2.0f);
     EXPECT_EQ(g.pool->ActiveCount(), 0u);
     EXPECT_EQ(g.mc->XpForLevel(), before + 30);
+    EXPECT_EQ(g.gm->GetGameplayPage()->Xp(), before + 30);  // the counter follows
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);  // no sweep did it
 }
 
