@@ -10,6 +10,7 @@
 #include "game/player/main_character.h"
 #include "game/progression/money.h"
 #include "game/progression/progression.h"
+#include "ui/pages/gameplay_page.h"
 #include "ui/pages/pages.h"
 
 #include <glm/geometric.hpp>
