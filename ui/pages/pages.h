@@ -2,11 +2,11 @@
 // The pages after a level and the windows over the start screen.
 //
 // The win page pays out the level's experience (times the multiplier dial's factor when the
-// player takes the multiply offer), shows the chapter strip and the rank bar filling, and
-// goes on with one big button; the lose page offers a retry; the chests page is a single continue
-// button; the rate-us window keeps its schedule and asks once. The multiplier offer, the rank-up
-// gift, the revive offer, the chests themselves, the daily rewards and the store link are not on
-// these pages.
+// player takes the multiply offer; there is no rewarded advertisement behind the offer yet),
+// shows the chapter strip and the rank bar filling, and goes on with one big button; the lose
+// page offers a retry; the chests page is a single continue button; the rate-us window keeps
+// its schedule and asks once. The rank-up gift, the revive offer, the chests themselves, the
+// daily rewards and the store link are not on these pages.
 
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
