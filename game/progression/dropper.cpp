@@ -13,6 +13,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <memory>
 
 namespace fletch {
@@ -62,6 +63,7 @@ float Dropper::RandomRadius() const {
 }
 
 void Dropper::DropXp(const glm::vec3& centre, int count) {
+    _dropped += std::max(0, count);
     if (!_pool) return;
     for (int i = 0; i < count; ++i) {
         Money* coin = _pool->Get<Money>([&centre](Money* m) {
@@ -74,6 +76,7 @@ void Dropper::DropXp(const glm::vec3& centre, int count) {
 }
 
 void Dropper::DynamicDrop(const glm::vec3& centre, int count, engine::Transform& parent) {
+    _dropped += std::max(0, count);
     if (!_pool) return;
     for (int i = 0; i < count; ++i) {
         Money* coin = _pool->Get<Money>([&centre](Money* m) {
@@ -91,6 +94,7 @@ void Dropper::DynamicDrop(const glm::vec3& centre, int count, engine::Transform&
 }
 
 void Dropper::ReturnAll() {
+    ++_returnAllCount;
     if (_pool) _pool->ReturnAll();
 }
 

@@ -34,6 +34,9 @@ public:
     static glm::vec3 RandomPointOnCircleEdge(float radius, const glm::vec3& centre);
 
     Pool* CoinPool() const { return _pool; }
+    // Coins asked for since the start (every kind of drop), and ReturnAll calls.
+    int DroppedCount() const { return _dropped; }
+    int ReturnAllCount() const { return _returnAllCount; }
 
 protected:
     void Awake() override;
@@ -43,6 +46,8 @@ private:
     float RandomRadius() const;
 
     Pool* _pool = nullptr;
+    int _dropped = 0;
+    int _returnAllCount = 0;
 };
 
 }  // namespace fletch

@@ -37,8 +37,10 @@ TEST(Dropper, AKillOfRankZeroDropsThreeCoinsThatAddExactlyThirtyWhenTheyArrive) 
     const int coins = g.gm->GetRankController()->GetEnemyRankData(0).DropXpCount;
     ASSERT_EQ(coins, 3);
     const int before = g.mc->XpForLevel();
+    const int dropped = g.dropper->DroppedCount();
     g.dropper->DropXpFromEnemy(g.Near(), coins);
     EXPECT_EQ(g.pool->ActiveCount(), 3u);
+    EXPECT_EQ(g.dropper->DroppedCount(), dropped + 3);
     // They hop and rest first (0.7 s + 0.5 s): nothing is credited yet.
     g.Run(1.0f);
     EXPECT_EQ(g.mc->XpForLevel(), before);
