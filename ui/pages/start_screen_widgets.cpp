@@ -383,6 +383,11 @@ LevelStripView* LevelStripView::Create(engine::Transform& parent, float position
     return BuildStrip<LevelStripView>(parent, position);
 }
 
+void LevelStripView::Show(const LevelGroupPosition& where) {
+    const LevelGroupsData group = ResetProgression(where);
+    _current = std::clamp(where.indexLevelInGroup, 0, std::max(0, group.LevelsCount() - 1));
+}
+
 RankBarView* RankBarView::Create(engine::Transform& parent, float position) {
     return BuildRankBar<RankBarView>(parent, position);
 }

@@ -126,7 +126,13 @@ private:
 class LevelStripView : public LevelProgression {
 public:
     static LevelStripView* Create(engine::Transform& parent, float position);
-    void Show(const LevelGroupPosition& where) { ResetProgression(where); }
+    void Show(const LevelGroupPosition& where);
+    // Levels laid out, and the shown level's position among them (-1 before any Show).
+    int ShownDots() const { return LastGroupData().LevelsCount(); }
+    int CurrentDot() const { return _current; }
+
+private:
+    int _current = -1;
 };
 
 class RankBarView : public RankProgressMenu {

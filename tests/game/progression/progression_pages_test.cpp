@@ -57,9 +57,10 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
     for (const Case& c : {Case{0, 0.0f}, Case{1, 0.5f}, Case{2, 0.0f}}) {
         SCOPED_TRACE(c.level);
         GameScene g(c.level);
-        LevelProgression* strip = g.gm->GetTapToStart()->_levelProgression;
+        LevelStripView* strip = g.gm->GetTapToStart()->_levelProgression;
         ASSERT_NE(strip, nullptr);
-        EXPECT_EQ(strip->LastGroupData().LevelsCount(), 2);
+        EXPECT_EQ(strip->ShownDots(), 2);
+        EXPECT_EQ(strip->CurrentDot(), c.level == 1 ? 1 : 0);
         EXPECT_FLOAT_EQ(strip->FillShown(), c.fill);
         EXPECT_TRUE(g.Shown("UI/TapToStart/LevelStrip"));
     }
