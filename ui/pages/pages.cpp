@@ -8,11 +8,19 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/tutorial_controller.h"
 #include "game/player/main_character.h"
+#include "game/progression/multiplier_xp.h"
+#include "game/progression/rank_controller.h"
+#include "ui/pages/start_screen_widgets.h"
 #include "ui/pages/tap_to_start.h"
 #include "ui/ui_style.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace fletch {
@@ -77,44 +85,198 @@ WinPage* WinPage::Create(engine::Transform& parent) {
     engine::CanvasGroup* group = nullptr;
     engine::RectTransform* root = CreateDimmedPage(parent, "WinPage", &group);
     engine::Transform& t = root->GetTransform();
+    LevelProgression* strip = LevelProgression::Create(t, 110.0f);
     CreateStars(t, 640.0f, 3, 170.0f);
     engine::Text* level = CreateTitle(t, "Level", "LEVEL 1", 100.0f, kWhite, {0.5f, 0.5f},
                                       {0.0f, 420.0f}, {900.0f, 130.0f});
     CreateTitle(t, "Title", "COMPLETE!", 150.0f, kWinTitle, {0.5f, 0.5f}, {0.0f, 270.0f},
                 {1000.0f, 190.0f});
-    engine::Image* panel = CreatePanel(t, "Reward", {0.0f, -80.0f}, {760.0f, 380.0f});
-    CreatePanelText(panel->GetTransform(), "Caption", "EXPERIENCE", 60.0f, {0.0f, 110.0f},
+    engine::Image* panel = CreatePanel(t, "Reward", {0.0f, -20.0f}, {760.0f, 300.0f});
+    CreatePanelText(panel->GetTransform(), "Caption", "EXPERIENCE", 60.0f, {0.0f, 90.0f},
                     {640.0f, 90.0f});
-    CreateCoin(panel->GetTransform(), "Coin", {0.5f, 0.5f}, {-190.0f, -50.0f}, 150.0f);
-    engine::Text* xp = CreatePanelText(panel->GetTransform(), "Xp", "+0", 130.0f, {70.0f, -50.0f},
-                                       {400.0f, 170.0f});
+    CreateCoin(panel->GetTransform(), "Coin", {0.5f, 0.5f}, {-190.0f, -40.0f}, 140.0f);
+    engine::Text* xp = CreatePanelText(panel->GetTransform(), "Xp", "+0", 120.0f, {70.0f, -40.0f},
+                                       {400.0f, 160.0f});
     xp->color = {0.95f, 0.55f, 0.05f, 1.0f};
+
+    // The multiply offer: a dial whose needle swings over the factors, on the button whose
+    // label shows what the press would pay.
+    engine::Button* multiply =
+        engine::CreateButton(t, "Multiply", "", {0.5f, 0.5f}, {0.0f, -290.0f}, {640.0f, 170.0f},
+                             ButtonStyle(ButtonKind::Action, 60.0f));
+    engine::Transform& mt = multiply->GetTransform();
+    engine::Image* dial = engine::CreateImage(mt, "Dial", {0.10f, 0.12f, 0.26f, 0.9f}, {0.0f, 0.5f},
+                                              {100.0f, -10.0f}, {130.0f, 130.0f});
+    dial->shape = engine::ImageShape::Ellipse;
+    dial->outlineColor = kWhite;
+    dial->outlineWidth = 6.0f;
+    dial->raycastTarget = false;
+    engine::Image* needle = engine::CreateImage(dial->GetTransform(), "Needle", kWhite,
+                                                {0.5f, 0.5f}, {0.0f, 0.0f}, {12.0f, 58.0f});
+    needle->GetRectTransform().pivot = {0.5f, 0.0f};
+    needle->cornerRadius = 6.0f;
+    needle->raycastTarget = false;
+    engine::Text* get = CreateTitle(mt, "Get", "GET\n0", 56.0f, kWhite, {0.5f, 0.5f}, {60.0f, 0.0f},
+                                    {420.0f, 150.0f});
+    get->lineSpacing = 1.0f;
+    auto* dialXp = multiply->GetSceneObject().AddComponent<MultiplierXp>();
+    dialXp->_needle = &needle->GetTransform();
+    dialXp->_xpCountText = get;
+    dialXp->RestartAnimation();
+
+    RankProgressMenu* rank = RankProgressMenu::Create(t, 1410.0f);
     engine::Button* next =
-        engine::CreateButton(t, "Continue", "CONTINUE", {0.5f, 0.5f}, {0.0f, -520.0f}, kBigButton,
-                             ButtonStyle(ButtonKind::Go, kBigLabel));
+        engine::CreateButton(t, "Continue", "CONTINUE", {0.5f, 0.5f}, {0.0f, -640.0f},
+                             {720.0f, 200.0f}, ButtonStyle(ButtonKind::Go, kBigLabel));
     auto* page = root->GetSceneObject().AddComponent<WinPage>();
+    page->_multiplierXp = dialXp;
     page->_canvasGroup = group;
     page->canvasAlpha.Bind(group);
     page->_levelText = level;
+    page->_levelProgression = strip;
+    page->_rankProgressMenu = rank;
     page->_xpForLevel = xp;
+    page->_xpLabelPosition = xp->GetRectTransform().anchoredPosition;
+    page->_multiplyButton = multiply;
     page->_continueButton = next;
+    multiply->onClick.AddListener([page] { page->Multiply(); });
     next->onClick.AddListener([page] { page->Continue(); });
     return page;
 }
 
 void WinPage::OnEnable() {
     GameManager* gm = GameManager::Instance();
-    MainCharacter* mc = gm ? gm->GetMainCharacter() : nullptr;
+    if (!gm) return;
+    MainCharacter* mc = gm->GetMainCharacter();
+    _payoutSequence.Kill();
+    _moneyAdded = false;
     _tmpXpForLevel = mc ? mc->XpForLevel() : 0;
     if (_canvasGroup) _canvasGroup->interactable = true;
     if (_levelText) _levelText->text = LevelLine();
+    if (_levelProgression) {
+        // The strip fills from the level's place to the next one.
+        LevelManager* lm = gm->GetLevelManager();
+        const LevelGroupPosition where = lm ? lm->GetCurrentLevelGroups() : LevelGroupPosition{};
+        const LevelGroupsData group = _levelProgression->ResetProgression(where);
+        const size_t after = static_cast<size_t>(where.indexLevelInGroup) + 1;
+        if (after < group.FillsByIndex.size())
+            _levelProgression->SetFill(group.FillsByIndex[after], false);
+    }
     if (_xpForLevel) {
         _xpForLevel->text = "+" + std::to_string(_tmpXpForLevel);
+        _xpForLevel->color.a = 1.0f;
+        _xpForLevel->GetRectTransform().anchoredPosition = _xpLabelPosition;
         engine::Transform& t = _xpForLevel->GetTransform();
         engine::Tweens::Kill(&t);
         t.SetLocalScale(glm::vec3(0.0f));
         engine::Tweens::Scale(t, 1.0f, 0.45f).SetEase(engine::Ease::OutBack).SetDelay(0.15f);
     }
+    if (const RankController* ranks = gm->GetRankController(); ranks && _rankProgressMenu) {
+        const RankData current = ranks->GetCurrentRankData();
+        const RankData next = ranks->GetNextRankData();
+        _rankProgressMenu->ResetMenu(PrefsContainer::XP, next.ReachAfter, current.ReachAfter,
+                                     current.RankIcon, "");
+    }
+    if (_multiplierXp) _multiplierXp->Enable(_tmpXpForLevel);
+    const TutorialController* tutorial = gm->GetTutorialController();
+    const bool isTutorial = tutorial && PrefsContainer::Level < tutorial->TutorialsCount();
+    if (_multiplyButton) {
+        _multiplyButton->interactable = !isTutorial;
+        _multiplyButton->GetSceneObject().SetActive(!isTutorial);
+    }
+    // Tutorial levels pay the plain total at once and offer no multiplier.
+    if (isTutorial) AddXp(false);
+}
+
+void WinPage::OnDestroy() {
+    _payoutSequence.Kill();
+}
+
+void WinPage::Multiply() {
+    if (_moneyAdded) return;
+    if (_multiplyButton) _multiplyButton->interactable = false;
+    if (showRewarded) {
+        showRewarded([this] { OnMultiplyWatched(); });
+    } else {
+        OnMultiplyWatched();
+    }
+}
+
+void WinPage::OnMultiplyWatched() {
+    if (_multiplierXp) _multiplierXp->SelectMultiplier();
+    AddXp(true);
+}
+
+void WinPage::AddXp(bool withMultiplier) {
+    if (_moneyAdded) return;
+    GameManager* gm = GameManager::Instance();
+    RankController* ranks = gm ? gm->GetRankController() : nullptr;
+    if (!ranks) return;
+    const RankData current = ranks->GetCurrentRankData();
+    const RankData next = ranks->GetNextRankData();
+    _moneyAdded = true;
+    const float m = withMultiplier && _multiplierXp ? _multiplierXp->LastMuiltiplier : 1.0f;
+    const float total = m * static_cast<float>(_tmpXpForLevel);
+    // The label may show a fraction (x1.5 of 25 is 37.5); the credit is truncated.
+    if (_xpForLevel) _xpForLevel->text = fmt::format("+{}", total);
+    const int before = PrefsContainer::XP;
+    ranks->AddXP(static_cast<int>(total));
+    PlayPayout(before, current, next);
+}
+
+void WinPage::PlayPayout(int totalBefore, const RankData& current, const RankData& next) {
+    GameManager* gm = GameManager::Instance();
+    const RankController* ranks = gm ? gm->GetRankController() : nullptr;
+    RankProgressMenu* bar = _rankProgressMenu;
+    if (!ranks || !bar || !_xpForLevel) return;
+    // The ranks before the credit; a threshold crossed during the count-up re-reads them
+    // once (several thresholds crossed at once show as one jump to the final rank).
+    struct Payout {
+        float shown = 0.0f;
+        RankData current, next;
+        bool isNewRank = false;
+    };
+    auto state = std::make_shared<Payout>();
+    state->shown = static_cast<float>(totalBefore);
+    state->current = current;
+    state->next = next;
+    const float target = static_cast<float>(static_cast<int>(PrefsContainer::XP));
+    engine::Text* label = _xpForLevel;
+    engine::RectTransform* rect = &label->GetRectTransform();
+    engine::Transform& lt = label->GetTransform();
+    const glm::vec2 from = _xpLabelPosition;
+    auto count =
+        engine::Tweens::Float([state] { return state->shown; },
+                              [state, bar, ranks](float f) {
+                                  state->shown = f;
+                                  if (!(state->next == state->current) && !state->isNewRank &&
+                                      f >= static_cast<float>(state->next.ReachAfter)) {
+                                      state->current = ranks->GetCurrentRankData();
+                                      state->next = ranks->GetNextRankData();
+                                      bar->NextRankAnimation(state->current.RankIcon);
+                                      state->isNewRank = true;
+                                  }
+                                  bar->SetFill(static_cast<int>(f), state->next.ReachAfter,
+                                               state->current.ReachAfter);
+                              },
+                              target, kPayoutCountTime)
+            .SetEase(engine::Ease::Linear);
+    auto slide = engine::Tweens::Float([rect] { return rect->anchoredPosition.x; },
+                                       [rect](float x) { rect->anchoredPosition.x = x; },
+                                       from.x - 60.0f, 0.3f)
+                     .SetEase(engine::Ease::InBack);
+    auto fade = engine::Tweens::Float([label] { return label->color.a; },
+                                      [label](float a) { label->color.a = a; }, 0.0f, 0.4f)
+                    .SetEase(engine::Ease::InCirc);
+    _payoutSequence.Kill();
+    engine::Tweens::Kill(&lt);
+    _payoutSequence = engine::Tweens::Sequence()
+                          .Append(engine::Tweens::Scale(lt, 1.3f, 0.25f))
+                          .Append(engine::Tweens::Scale(lt, 1.0f, 0.25f))
+                          .Append(slide)
+                          .Join(fade)
+                          .Join(count)
+                          .SetLink(&GetSceneObject());
 }
 
 void WinPage::Continue() {
@@ -125,6 +287,7 @@ void WinPage::Continue() {
         if (!_canvasGroup->interactable) return;
         _canvasGroup->interactable = false;
     }
+    AddXp(false);
     if (PrefsContainer::LootKey >= 3)
         gm->SetGameStateIfChanged(GameState::Chests);
     else

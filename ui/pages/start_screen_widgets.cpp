@@ -1,22 +1,95 @@
 #include "ui/pages/start_screen_widgets.h"
 
+#include "core/pools/pool.h"
 #include "engine/core/engine.h"
+#include "engine/scene/particle_system.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/ui_builders.h"
+#include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
+#include "game/progression/rank_controller.h"
 #include "ui/ui_style.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <string>
+#include <utility>
 
 namespace fletch {
 namespace {
 
-constexpr float kDotSize = 64.0f;      // canvas units
-constexpr float kDotSpacing = 104.0f;  // canvas units between dot centres
+constexpr float kTileSize = 64.0f;             // canvas units, a level's background tile
+constexpr float kIconSize = 40.0f;             // canvas units
+constexpr glm::vec2 kConnector{34.0f, 10.0f};  // canvas units
+constexpr float kRowSpacing = 6.0f;            // canvas units between elements
+constexpr int kPrewarmLevels = 8;              // elements made when a pool starts
 
-}  // namespace
+// The new-rank animation.
+constexpr float kRankPopScale = 1.3f;
+constexpr float kRankPopTime = 0.2f;    // seconds
+constexpr float kRankFadeTime = 0.19f;  // seconds
+constexpr float kRankBackScale = 1.2f;
+constexpr float kRankBackTime = 0.2f;  // seconds of each of the last two steps
 
-LevelStripView* LevelStripView::Create(engine::Transform& parent, float position) {
+// A pooled element of the strip: a plain object made a rect with an image.
+engine::Template StripElement(std::string name, glm::vec2 size, void (*dress)(engine::Image&)) {
+    return {std::move(name), [size, dress](engine::SceneObject& root) {
+                auto* rect = root.AddComponent<engine::RectTransform>();
+                rect->sizeDelta = size;
+                auto* image = root.AddComponent<engine::Image>();
+                image->raycastTarget = false;
+                dress(*image);
+            }};
+}
+
+void DressTile(engine::Image& i) {
+    i.shape = engine::ImageShape::Ellipse;
+    i.color = {0.10f, 0.12f, 0.26f, 0.9f};
+    i.outlineColor = ui_style::kWhite;
+    i.outlineWidth = 5.0f;
+    i.shadowColor = {0.0f, 0.0f, 0.0f, 0.3f};
+    i.shadowOffset = {0.0f, -5.0f};
+}
+
+void DressIcon(engine::Image& i) {
+    // White with a dark edge: it reads over the gold fill and the dark track alike.
+    i.shape = engine::ImageShape::Star;
+    i.color = ui_style::kWhite;
+    i.outlineColor = ui_style::kOutline;
+    i.outlineWidth = 5.0f;
+}
+
+void DressConnector(engine::Image& i) {
+    i.color = {1.0f, 1.0f, 1.0f, 0.85f};
+    i.cornerRadius = 5.0f;
+}
+
+Pool* AddPool(engine::SceneObject& row, engine::Template t) {
+    Pool* pool = row.AddComponent<Pool>();
+    pool->Setup(std::move(t), kPrewarmLevels);
+    return pool;
+}
+
+bool SameGroup(const LevelGroupsData& a, const LevelGroupsData& b) {
+    if (a.FillsByIndex != b.FillsByIndex || a.Levels.size() != b.Levels.size()) return false;
+    for (size_t i = 0; i < a.Levels.size(); ++i) {
+        if (a.Levels[i].Name != b.Levels[i].Name || a.Levels[i].Guid != b.Levels[i].Guid) {
+            return false;
+        }
+    }
+    return true;
+}
+
+engine::Tween FadeImage(engine::Image* image, float to, float duration) {
+    return engine::Tweens::Float([image] { return image->color.a; },
+                                 [image](float a) { image->color.a = a; }, to, duration)
+        .SetTarget(image);
+}
+
+template <class T>
+T* BuildStrip(engine::Transform& parent, float position) {
     using namespace ui_style;
     engine::BuildScope scope(parent.GetSceneObject().GetEngine());
     engine::Image* track = engine::CreateImage(parent, "LevelStrip", kBarBack, {0.5f, 1.0f},
@@ -29,76 +102,306 @@ LevelStripView* LevelStripView::Create(engine::Transform& parent, float position
     fill->fillMethod = engine::FillMethod::Horizontal;
     fill->fillAmount = 0.0f;
     fill->raycastTarget = false;
-    auto* strip = track->GetSceneObject().AddComponent<LevelStripView>();
+    engine::RectTransform* rowRect = engine::CreateStretched(track->GetTransform(), "Row");
+    auto* layout = rowRect->GetSceneObject().AddComponent<engine::HorizontalLayoutGroup>();
+    layout->childAlignment = engine::TextAnchor::MiddleCenter;
+    layout->spacing = kRowSpacing;
+    engine::SceneObject& row = rowRect->GetSceneObject();
+
+    auto* strip = track->GetSceneObject().AddComponent<T>();
+    strip->_canvasGroup = track->GetSceneObject().AddComponent<engine::CanvasGroup>();
+    strip->_canvasGroup->blocksRaycasts = false;
     strip->_fill = fill;
-    for (int i = 0; i < kMaxDots; ++i) {
-        const std::string n = std::to_string(i);
-        engine::Image* ring =
-            engine::CreateImage(track->GetTransform(), "Ring" + n, kWhite, {0.5f, 0.5f},
-                                {0.0f, 0.0f}, glm::vec2(kDotSize + 30.0f));
-        ring->shape = engine::ImageShape::Ring;
-        ring->thickness = 10.0f;
-        ring->raycastTarget = false;
-        engine::Image* dot = engine::CreateImage(track->GetTransform(), "Dot" + n, kWhite,
-                                                 {0.5f, 0.5f}, {0.0f, 0.0f}, glm::vec2(kDotSize));
-        dot->shape = engine::ImageShape::Ellipse;
-        dot->outlineColor = kOutline;
-        dot->outlineWidth = 6.0f;
-        dot->shadowColor = {0.0f, 0.0f, 0.0f, 0.3f};
-        dot->shadowOffset = {0.0f, -6.0f};
-        dot->raycastTarget = false;
-        dot->GetSceneObject().SetActive(false);
-        ring->GetSceneObject().SetActive(false);
-        strip->_dots.push_back(dot);
-        strip->_rings.push_back(ring);
-    }
+    strip->_progressionParent = &row.GetTransform();
+    strip->_poolBackgrounds.push_back(
+        AddPool(row, StripElement("LevelTile", glm::vec2(kTileSize), &DressTile)));
+    strip->_poolIcons = AddPool(row, StripElement("LevelIcon", glm::vec2(kIconSize), &DressIcon));
+    strip->_poolConnectors.push_back(
+        AddPool(row, StripElement("LevelConnector", kConnector, &DressConnector)));
     return strip;
 }
 
-float LevelStripView::FillShown() const {
-    return _fill ? _fill->fillAmount : 0.0f;
-}
-
-void LevelStripView::Show(const LevelGroupPosition& where) {
-    const int levels = where.group ? where.group->LevelsCount() : 1;
-    _shownDots = std::clamp(levels, 1, kMaxDots);
-    _current = std::clamp(where.indexLevelInGroup, 0, _shownDots - 1);
-    const float first = -0.5f * kDotSpacing * static_cast<float>(_shownDots - 1);
-    for (int i = 0; i < kMaxDots; ++i) {
-        const bool shown = i < _shownDots;
-        _dots[i]->GetSceneObject().SetActive(shown);
-        _rings[i]->GetSceneObject().SetActive(shown && i == _current);
-        if (!shown) continue;
-        const glm::vec2 at{first + kDotSpacing * static_cast<float>(i), 0.0f};
-        _dots[i]->GetRectTransform().anchoredPosition = at;
-        _rings[i]->GetRectTransform().anchoredPosition = at;
-        // Played levels gold, the coming one white, later ones grey.
-        _dots[i]->color = i < _current    ? ui_style::kGold
-                          : i == _current ? ui_style::kWhite
-                                          : glm::vec4(0.55f, 0.58f, 0.68f, 1.0f);
-    }
-    const auto& fills = where.group ? where.group->FillsByIndex : std::vector<float>{};
-    const size_t i = static_cast<size_t>(std::max(0, where.indexLevelInGroup));
-    _fill->fillAmount = i < fills.size() ? std::clamp(fills[i], 0.0f, 1.0f) : 0.0f;
-}
-
-RankBarView* RankBarView::Create(engine::Transform& parent, float position) {
+template <class T>
+T* BuildRankBar(engine::Transform& parent, float position) {
     using namespace ui_style;
     engine::BuildScope scope(parent.GetSceneObject().GetEngine());
     engine::Image* pill = engine::CreateImage(parent, "RankBar", {0.05f, 0.06f, 0.16f, 0.5f},
-                                              {0.5f, 1.0f}, {0.0f, -position}, {460.0f, 100.0f});
-    pill->cornerRadius = 50.0f;
+                                              {0.5f, 1.0f}, {0.0f, -position}, {640.0f, 110.0f});
+    pill->cornerRadius = 55.0f;
     pill->raycastTarget = false;
-    CreateCoin(pill->GetTransform(), "Coin", {0.0f, 0.5f}, {50.0f, 0.0f}, 76.0f);
-    engine::Text* label = CreateTitle(pill->GetTransform(), "Label", "0 XP", 60.0f, kWhite,
-                                      {0.5f, 0.5f}, {40.0f, 0.0f}, {360.0f, 90.0f});
-    auto* bar = pill->GetSceneObject().AddComponent<RankBarView>();
-    bar->_label = label;
+    engine::Image* track = engine::CreateImage(pill->GetTransform(), "Track", kBarBack,
+                                               {0.5f, 0.5f}, {0.0f, 0.0f}, {400.0f, 56.0f});
+    track->cornerRadius = 28.0f;
+    track->outlineColor = {1.0f, 1.0f, 1.0f, 0.85f};
+    track->outlineWidth = 4.0f;
+    track->raycastTarget = false;
+    engine::Image* fill = engine::CreateImage(track->GetTransform(), "Fill", kGold);
+    fill->GetRectTransform().Stretch({7.0f, 7.0f, 7.0f, 7.0f});
+    fill->cornerRadius = 21.0f;
+    fill->fillMethod = engine::FillMethod::Horizontal;
+    fill->fillAmount = 0.0f;
+    fill->raycastTarget = false;
+    engine::Text* label = CreateTitle(track->GetTransform(), "Progress", "0/0", 40.0f, kWhite,
+                                      {0.5f, 0.5f}, {0.0f, 0.0f}, {390.0f, 56.0f});
+    auto badge = [&](const char* name, glm::vec2 anchor, glm::vec2 at, float size) {
+        engine::Image* i =
+            engine::CreateImage(pill->GetTransform(), name, kWhite, anchor, at, glm::vec2(size));
+        i->shape = engine::ImageShape::Star;
+        i->outlineColor = kOutline;
+        i->outlineWidth = 6.0f;
+        i->shadowColor = {0.0f, 0.0f, 0.0f, 0.3f};
+        i->raycastTarget = false;
+        return i;
+    };
+    engine::Image* icon = badge("RankIcon", {0.0f, 0.5f}, {60.0f, 0.0f}, 100.0f);
+    engine::Image* next = badge("NextRankIcon", {1.0f, 0.5f}, {-60.0f, 0.0f}, 76.0f);
+    auto* bar = pill->GetSceneObject().AddComponent<T>();
+    bar->_rankIcon = icon;
+    bar->_nextRankIcon = next;
+    bar->_progressionFill = fill;
+    bar->_progressText = label;
     return bar;
 }
 
+}  // namespace
+
+glm::vec4 RankIconColour(const std::string& name) {
+    struct Look {
+        const char* name;
+        glm::vec4 colour;
+    };
+    static constexpr Look kLooks[] = {
+        {"RankRecruit", {0.80f, 0.52f, 0.28f, 1.0f}},
+        {"RankScout", {0.78f, 0.80f, 0.86f, 1.0f}},
+        {"RankHunter", {1.0f, 0.80f, 0.16f, 1.0f}},
+        {"RankMarksman", {0.36f, 0.84f, 0.42f, 1.0f}},
+        {"RankSharpshooter", {0.32f, 0.62f, 1.0f, 1.0f}},
+        {"RankRanger", {0.66f, 0.42f, 0.96f, 1.0f}},
+        {"RankMaster", {0.96f, 0.32f, 0.32f, 1.0f}},
+        {"RankLegend", {0.45f, 0.96f, 0.96f, 1.0f}},
+        {"EnemyRankSilver", {0.78f, 0.80f, 0.86f, 1.0f}},
+        {"EnemyRankGold", {1.0f, 0.80f, 0.16f, 1.0f}},
+    };
+    for (const Look& l : kLooks)
+        if (name == l.name) return l.colour;
+    return {0.6f, 0.6f, 0.64f, 1.0f};
+}
+
+// LevelProgression ---------------------------------------------------------------------
+
+LevelProgression* LevelProgression::Create(engine::Transform& parent, float position) {
+    return BuildStrip<LevelProgression>(parent, position);
+}
+
+void LevelProgression::CaptureStartScale() {
+    if (!_startScale) _startScale = GetTransform().LocalScale();
+}
+
+void LevelProgression::KillTweens() {
+    _popSequence.Kill();
+    engine::Tweens::Kill(&GetTransform());
+}
+
+LevelGroupsData LevelProgression::ResetProgression() {
+    GameManager* gm = GameManager::Instance();
+    LevelManager* lm = gm ? gm->GetLevelManager() : nullptr;
+    return ResetProgression(lm ? lm->GetCurrentLevelGroups() : LevelGroupPosition{});
+}
+
+LevelGroupsData LevelProgression::ResetProgression(const LevelGroupPosition& where) {
+    CaptureStartScale();
+    KillTweens();
+    GetTransform().SetLocalScale(*_startScale);
+    LevelGroupsData group = where.group ? *where.group : LevelGroupsData{};
+    if (!_hasLastGroup || !SameGroup(group, _lastGroupData)) SetNewGroup(group);
+    const size_t i = static_cast<size_t>(std::max(0, where.indexLevelInGroup));
+    SetFill(i < group.FillsByIndex.size() ? group.FillsByIndex[i] : 0.0f, true);
+    return group;
+}
+
+void LevelProgression::SetFill(float fill, bool isInst) {
+    if (!_fill) return;
+    _fillTween.Kill();
+    engine::Tweens::Kill(_fill);
+    if (isInst) {
+        _fill->fillAmount = fill;
+        return;
+    }
+    CaptureStartScale();
+    engine::Image* image = _fill;
+    _fillTween = engine::Tweens::Float([image] { return image->fillAmount; },
+                                       [image](float v) { image->fillAmount = v; }, fill, kFillTime)
+                     .SetEase(engine::Ease::InOutSine)
+                     .SetTarget(image)
+                     .SetLink(&GetSceneObject());
+    _popSequence.Kill();
+    engine::Transform& t = GetTransform();
+    _popSequence =
+        engine::Tweens::Sequence()
+            .Append(engine::Tweens::Scale(t, *_startScale * kFillPopScale, kFillTime * 0.5f)
+                        .SetEase(engine::Ease::InOutSine))
+            .Append(engine::Tweens::Scale(t, *_startScale, kFillTime * 0.5f)
+                        .SetEase(engine::Ease::InOutSine))
+            .SetLink(&GetSceneObject());
+}
+
+void LevelProgression::SetNewGroup(const LevelGroupsData& group) {
+    for (Pool* p : _poolBackgrounds)
+        if (p) p->ReturnAll();
+    for (Pool* p : _poolConnectors)
+        if (p) p->ReturnAll();
+    if (_poolIcons) _poolIcons->ReturnAll();
+    // Each element taken goes to the end of the row, so the row reads in the order taken.
+    auto take = [](Pool* pool) {
+        if (!pool) return;
+        if (engine::SceneObject* o = pool->Get()) o->GetTransform().SetAsLastSibling();
+    };
+    const int levels = group.LevelsCount();
+    for (int i = 0; i < levels; ++i) {
+        for (Pool* p : _poolBackgrounds) take(p);
+        take(_poolIcons);
+        if (i + 1 < levels)
+            for (Pool* p : _poolConnectors) take(p);
+    }
+    _lastGroupData = group;
+    _hasLastGroup = true;
+}
+
+void LevelProgression::SetNewGroupWithAnimation(const LevelGroupsData& group) {
+    CaptureStartScale();
+    _newGroupSequence.Kill();
+    KillTweens();
+    engine::CanvasGroup* cg = _canvasGroup;
+    if (cg) {
+        engine::Tweens::Kill(cg);
+        cg->alpha = 1.0f;
+    }
+    const glm::vec3 start = *_startScale;
+    engine::Transform& t = GetTransform();
+    engine::Sequence s = engine::Tweens::Sequence();
+    s.AppendInterval(kNewGroupDelay)
+        .Append(engine::Tweens::Scale(t, start * kNewGroupOutScale, kNewGroupOutTime)
+                    .SetEase(engine::Ease::InSine));
+    if (cg) {
+        s.Join(engine::Tweens::Float([cg] { return cg->alpha; }, [cg](float a) { cg->alpha = a; },
+                                     0.0f, kNewGroupOutTime)
+                   .SetTarget(cg));
+    }
+    s.AppendInterval(kNewGroupGapTime)
+        .AppendCallback([this, group, cg, &t] {
+            SetNewGroup(group);
+            SetFill(group.FillsByIndex.empty() ? 0.0f : group.FillsByIndex[0], true);
+            t.SetLocalScale(glm::vec3(0.0f));
+            if (cg) cg->alpha = 1.0f;
+        })
+        .Append(engine::Tweens::Scale(t, start, kNewGroupInTime).SetEase(engine::Ease::OutBack))
+        .SetLink(&GetSceneObject());
+    _newGroupSequence = s;
+}
+
+float LevelProgression::FillShown() const {
+    return _fill ? _fill->fillAmount : 0.0f;
+}
+
+void LevelProgression::OnDestroy() {
+    _newGroupSequence.Kill();
+    _popSequence.Kill();
+    _fillTween.Kill();
+}
+
+// RankProgressMenu -----------------------------------------------------------------------
+
+RankProgressMenu* RankProgressMenu::Create(engine::Transform& parent, float position) {
+    return BuildRankBar<RankProgressMenu>(parent, position);
+}
+
+// The icon's colour stands for its sprite: opaque "white" is the sprite's own colour.
+void RankProgressMenu::ShowIcon(engine::Image* image, const std::string& name) {
+    if (image) image->color = RankIconColour(name);
+}
+
+void RankProgressMenu::ResetMenu(int xp, int nextRankXp, int beforeRankXp,
+                                 const std::string& rankIcon, const std::string& nextRankIcon) {
+    _nexRankSequence.Kill();
+    if (_rankIcon) {
+        engine::Tweens::Kill(_rankIcon);
+        engine::Tweens::Kill(&_rankIcon->GetTransform());
+        _rankIcon->GetTransform().SetLocalScale(glm::vec3(1.0f));
+    }
+    _rankIconName = rankIcon;
+    ShowIcon(_rankIcon, rankIcon);
+    const bool showNext = _nextRankIcon && !nextRankIcon.empty();
+    _nextRankIconName = showNext ? nextRankIcon : std::string();
+    if (_nextRankIcon) {
+        _nextRankIcon->GetSceneObject().SetActive(showNext);
+        if (showNext) ShowIcon(_nextRankIcon, nextRankIcon);
+    }
+    SetFill(xp, nextRankXp, beforeRankXp);
+}
+
+void RankProgressMenu::SetFill(int xp, int nextRankXp, int beforeRankXp) {
+    if (_progressText) _progressText->text = fmt::format("{}/{}", xp, nextRankXp);
+    if (!_progressionFill) return;
+    const float span = static_cast<float>(nextRankXp - beforeRankXp);
+    const float fill = span <= 0.0f ? 1.0f : static_cast<float>(xp - beforeRankXp) / span;
+    _progressionFill->fillAmount = std::clamp(fill, 0.0f, 1.0f);
+}
+
+void RankProgressMenu::NextRankAnimation(const std::string& icon) {
+    _nexRankSequence.Kill();
+    if (!_rankIcon) {
+        _rankIconName = icon;
+        return;
+    }
+    engine::Image* image = _rankIcon;
+    engine::Transform& t = image->GetTransform();
+    engine::ParticleSystem* particle = _newRankParticle;
+    _nexRankSequence =
+        engine::Tweens::Sequence()
+            .Append(
+                engine::Tweens::Scale(t, kRankPopScale, kRankPopTime).SetEase(engine::Ease::InSine))
+            .Join(FadeImage(image, 0.0f, kRankFadeTime).SetEase(engine::Ease::InSine))
+            .AppendCallback([this, image, &t, particle, icon] {
+                _rankIconName = icon;
+                ShowIcon(image, icon);
+                t.SetLocalScale(glm::vec3(0.0f));
+                if (particle) particle->Play();
+            })
+            .Append(engine::Tweens::Scale(t, kRankBackScale, kRankBackTime)
+                        .SetEase(engine::Ease::InOutSine))
+            .Append(engine::Tweens::Scale(t, 1.0f, kRankBackTime).SetEase(engine::Ease::InOutSine))
+            .SetLink(&GetSceneObject());
+}
+
+void RankProgressMenu::OnDestroy() {
+    _nexRankSequence.Kill();
+}
+
+// The start screen's names ----------------------------------------------------------------
+
+LevelStripView* LevelStripView::Create(engine::Transform& parent, float position) {
+    return BuildStrip<LevelStripView>(parent, position);
+}
+
+void LevelStripView::Show(const LevelGroupPosition& where) {
+    const LevelGroupsData group = ResetProgression(where);
+    _current = std::clamp(where.indexLevelInGroup, 0, std::max(0, group.LevelsCount() - 1));
+}
+
+RankBarView* RankBarView::Create(engine::Transform& parent, float position) {
+    return BuildRankBar<RankBarView>(parent, position);
+}
+
 void RankBarView::ShowXp(int lifetimeXp) {
-    if (_label) _label->text = std::to_string(lifetimeXp) + " XP";
+    GameManager* gm = GameManager::Instance();
+    const RankController* ranks = gm ? gm->GetRankController() : nullptr;
+    if (!ranks) {
+        ResetMenu(lifetimeXp, lifetimeXp, lifetimeXp, "", "");
+        return;
+    }
+    const RankData current = ranks->GetCurrentRankData();
+    const RankData next = ranks->GetNextRankData();
+    ResetMenu(lifetimeXp, next.ReachAfter, current.ReachAfter, current.RankIcon, next.RankIcon);
 }
 
 }  // namespace fletch

@@ -1,0 +1,154 @@
+// The start and win pages in the whole Game scene: the strip and the rank bar from the
+// stored progress, and the win page's one payout per showing, plain or multiplied.
+
+#include "../ui/game_scene_fixture.h"
+
+#include "engine/core/log.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
+#include "game/player/main_character.h"
+#include "game/progression/progression.h"
+#include "ui/pages/pages.h"
+#include "ui/pages/start_screen_widgets.h"
+#include "ui/pages/tap_to_start.h"
+
+#include <string>
+
+namespace fletch {
+namespace {
+
+using testing_pages::GameScene;
+
+TEST(StartPage, TheRankBarShowsTheStoredXpAgainstTheNextRank) {
+    struct Case {
+        int xp;
+        const char* text;
+        float fill;
+        const char* icon;
+        const char* nextIcon;
+    };
+    const Case cases[] = {
+        {0, "0/300", 0.0f, "RankRecruit", "RankScout"},
+        {450, "450/800", 0.3f, "RankScout", "RankHunter"},
+        {800, "800/1600", 0.0f, "RankHunter", "RankMarksman"},
+        {20000, "20000/12000", 1.0f, "RankLegend", "RankLegend"},  // the top rank
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xp);
+        GameScene g;
+        PrefsContainer::XP = c.xp;
+        g.gm->GetTapToStart()->RefreshPage();
+        RankBarView* bar = g.gm->GetTapToStart()->_rankProgressMenu;
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->_progressText->text, c.text);
+        EXPECT_NEAR(bar->_progressionFill->fillAmount, c.fill, 1e-6f);
+        EXPECT_EQ(bar->RankIconName(), c.icon);
+        EXPECT_EQ(bar->NextRankIconName(), c.nextIcon);
+    }
+}
+
+TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
+    struct Case {
+        int level;
+        float fill;
+    };
+    // The shipped chapter: level_001, level_002 with fills 0, 0.5, 1; the loop plays
+    // level_002 at stored index 1 and level_001 at 2.
+    for (const Case& c : {Case{0, 0.0f}, Case{1, 0.5f}, Case{2, 0.0f}}) {
+        SCOPED_TRACE(c.level);
+        GameScene g(c.level);
+        LevelStripView* strip = g.gm->GetTapToStart()->_levelProgression;
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->ShownDots(), 2);
+        EXPECT_EQ(strip->CurrentDot(), c.level == 1 ? 1 : 0);
+        EXPECT_FLOAT_EQ(strip->FillShown(), c.fill);
+        EXPECT_TRUE(g.Shown("UI/TapToStart/LevelStrip"));
+    }
+}
+
+struct WinScene : GameScene {
+    explicit WinScene(int level, int lifetimeXp, int levelXp) : GameScene(level) {
+        PrefsContainer::XP = lifetimeXp;
+        Tap(CentreOf("UI/TapToStart/TapArea"));
+        gm->GetMainCharacter()->CollectXp(levelXp);
+        PlayToWin();
+        Run(0.1f);
+        page = gm->GetWinPage();
+    }
+    WinPage* page = nullptr;
+};
+
+TEST(WinPage, ATutorialLevelPaysThePlainTotalAtOnceWithoutAnOffer) {
+    WinScene g(0, 100, 40);
+    ASSERT_TRUE(g.Shown("UI/WinPage"));
+    const int xp = g.page->XpForLevel();
+    EXPECT_GE(xp, 40);
+    EXPECT_EQ(static_cast<int>(PrefsContainer::XP), 100 + xp);
+    EXPECT_FALSE(g.Shown("UI/WinPage/Multiply"));
+    g.TapOn("UI/WinPage/Continue");
+    EXPECT_EQ(static_cast<int>(PrefsContainer::XP), 100 + xp);
+}
+
+TEST(WinPage, ContinuePaysThePlainTotalOnceAfterTheOffer) {
+    WinScene g(5, 100, 40);
+    ASSERT_TRUE(g.Shown("UI/WinPage/Multiply"));
+    const int xp = g.page->XpForLevel();
+    EXPECT_EQ(static_cast<int>(PrefsContainer::XP), 100);  // nothing before a choice
+    const glm::vec2 button = g.CentreOf("UI/WinPage/Continue");
+    g.Tap(button);
+    g.Tap(button);
+    g.Run(0.6f);
+    EXPECT_EQ(static_cast<int>(PrefsContainer::XP), 100 + xp);
+    EXPECT_EQ(PrefsContainer::Level, 6);
+}
+
+TEST(WinPage, TheMultiplyOfferPaysTheFactorUnderTheNeedleTruncated) {
+    WinScene g(5, 100, 25);  // x1.5 of an odd total shows a fraction
+    MultiplierXp* dial = g.page->_multiplierXp;
+    ASSERT_NE(dial, nullptr);
+    const int xp = g.page->XpForLevel();
+    ASSERT_GT(xp, 0);
+    // Every angle is worth x1.5 on this dial.
+    dial->_multiplierContainers = {{{360.0f, 0.0f}, 1.5f}};
+    g.Run(0.05f);
+    EXPECT_EQ(dial->_xpCountText->text, "GET\n" + std::to_string(static_cast<int>(1.5f * xp)));
+    g.TapOn("UI/WinPage/Multiply");
+    EXPECT_FALSE(dial->IsSwinging());
+    EXPECT_EQ(static_cast<int>(PrefsContainer::XP), 100 + static_cast<int>(1.5f * xp));
+    EXPECT_EQ(g.page->_xpForLevel->text, fmt::format("+{}", 1.5f * static_cast<float>(xp)));
+    g.TapOn("UI/WinPage/Continue");  // already paid: only goes on
+    EXPECT_EQ(static_cast<int>(PrefsContainer::XP), 100 + static_cast<int>(1.5f * xp));
+}
+
+TEST(WinPage, APayoutAcrossTwoThresholdsShowsOneNewRankWithTheFinalBadge) {
+    WinScene g(5, 250, 600);  // 250 + 600 and more passes 300 and 800
+    const int xp = g.page->XpForLevel();
+    ASSERT_LT(250 + xp, 1600);
+    RankProgressMenu* bar = g.page->_rankProgressMenu;
+    EXPECT_EQ(bar->RankIconName(), "RankRecruit");
+    engine::LogCapture log;
+    g.page->_multiplierXp->_multiplierContainers = {{{360.0f, 0.0f}, 1.0f}};
+    g.Run(0.05f);
+    g.TapOn("UI/WinPage/Multiply");
+    EXPECT_EQ(log.Count("Analytics -> rank"), 1u);
+    EXPECT_TRUE(log.Contains("rank 3|level_6"));
+    g.Run(1.5f);
+    EXPECT_EQ(bar->RankIconName(), "RankHunter");
+    EXPECT_EQ(bar->_progressText->text, std::to_string(250 + xp) + "/1600");
+    EXPECT_FALSE(bar->IsAnimating());
+}
+
+TEST(WinPage, AtTheTopRankThePayoutPlaysNoNewRank) {
+    WinScene g(5, 20000, 300);
+    RankProgressMenu* bar = g.page->_rankProgressMenu;
+    g.TapOn("UI/WinPage/Multiply");
+    for (int i = 0; i < 60; ++i) {
+        g.e.Step(testing_pages::kDt);
+        ASSERT_FALSE(bar->IsAnimating());
+    }
+    EXPECT_EQ(bar->RankIconName(), "RankLegend");
+    EXPECT_FLOAT_EQ(bar->_progressionFill->fillAmount, 1.0f);
+}
+
+}  // namespace
+}  // namespace fletch
