@@ -3,20 +3,20 @@
 #include "app/game_setup.h"
 #include "app/options.h"
 #include "app/prefs_dump.h"
-#include "game/flow/game_manager.h"
-#include "engine/assets/data_dir.h"
 #include "core/settings/settings.h"
-#include "services/analytics/analytics_sink.h"
+#include "engine/assets/data_dir.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/debugui/debug_ui.h"
 #include "engine/platform/window.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/renderer.h"
 #include "engine/rig/ragdoll_sandbox.h"
 #include "engine/scene/render_system.h"
-#include "engine/audio/audio_system.h"
-#include "engine/debugui/debug_ui.h"
 #include "engine/ui/ui_system.h"
-#include "engine/prefs/prefs.h"
+#include "game/flow/game_manager.h"
+#include "services/analytics/analytics_sink.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,8 +38,8 @@ double MillisecondsSince(Clock::time_point t0) {
 
 // True when the store is on disk; otherwise the game runs on an in-memory store.
 bool OpenPrefs(const fletch::Options& o) {
-    engine::PrefsStore& store = o.prefsPath.empty() ? engine::Prefs::OpenDefault()
-                                                    : engine::Prefs::Open(o.prefsPath);
+    engine::PrefsStore& store =
+        o.prefsPath.empty() ? engine::Prefs::OpenDefault() : engine::Prefs::Open(o.prefsPath);
     return store.IsPersistent();
 }
 
@@ -69,8 +69,8 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     engine.SetScreenSize(window->Width(), window->Height());
     engine::RenderSystem& rs = engine::RenderSystem::Get();
     rs.SetRenderer(renderer.get(), window->Width(), window->Height());
-    engine::UiSystem::Get(engine).SetGlEnabled(true);    // drawn after the world
-    engine::DebugUi::Get(engine).SetGlEnabled(true);     // and the debug menu over it all
+    engine::UiSystem::Get(engine).SetGlEnabled(true);  // drawn after the world
+    engine::DebugUi::Get(engine).SetGlEnabled(true);   // and the debug menu over it all
     auto last = Clock::now();
     int frame = 0;
     int rc = 0;
@@ -98,7 +98,8 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
         engine.Step(dt);  // draws in its render phase
         const bool last_frame = o.frames >= 0 && ++frame >= o.frames;
         if (last_frame && !o.screenshotPath.empty()) {
-            if (!engine::SaveScreenshot(o.screenshotPath, window->Width(), window->Height())) rc = 1;
+            if (!engine::SaveScreenshot(o.screenshotPath, window->Width(), window->Height()))
+                rc = 1;
         }
         window->SwapBuffers();
         frameMs.push_back(MillisecondsSince(now));
@@ -111,11 +112,11 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     if (o.frames >= 0 && !frameMs.empty()) {
         const engine::FrameStats& stats = rs.Stats();
         std::sort(frameMs.begin(), frameMs.end());
-        std::printf("fletch: %d frames, %d draw calls, %lld triangles, frame %.2f ms median, "
-                    "%.2f ms p99, first interactive frame at %.0f ms\n",
-                    frame, stats.drawCalls, static_cast<long long>(stats.triangles),
-                    frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 99 / 100],
-                    firstInteractiveMs);
+        std::printf(
+            "fletch: %d frames, %d draw calls, %lld triangles, frame %.2f ms median, "
+            "%.2f ms p99, first interactive frame at %.0f ms\n",
+            frame, stats.drawCalls, static_cast<long long>(stats.triangles),
+            frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 99 / 100], firstInteractiveMs);
     }
     engine::DebugUi::Get(engine).SetGlEnabled(false);
     engine::UiSystem::Get(engine).SetGlEnabled(false);
@@ -167,7 +168,8 @@ int main(int argc, char** argv) {
             engine::Prefs::DeleteAll();
             std::printf("fletch: preferences cleared\n");
             return 0;
-        default: break;
+        default:
+            break;
     }
 
     if (!o.dataDir.empty()) {

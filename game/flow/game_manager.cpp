@@ -36,20 +36,31 @@ engine::Ref<GameManager> GameManager::_instance;
 
 std::string_view GameStateName(GameState s) {
     switch (s) {
-        case GameState::Init: return "Init";
-        case GameState::TapToPlay: return "TapToPlay";
-        case GameState::MoveToNextPreset: return "MoveToNextPreset";
-        case GameState::Gameplay: return "Gameplay";
-        case GameState::Lose: return "Lose";
-        case GameState::Win: return "Win";
-        case GameState::Chests: return "Chests";
+        case GameState::Init:
+            return "Init";
+        case GameState::TapToPlay:
+            return "TapToPlay";
+        case GameState::MoveToNextPreset:
+            return "MoveToNextPreset";
+        case GameState::Gameplay:
+            return "Gameplay";
+        case GameState::Lose:
+            return "Lose";
+        case GameState::Win:
+            return "Win";
+        case GameState::Chests:
+            return "Chests";
     }
     return "";
 }
 
-bool GameManager::IsIndependetUpdate() { return engine::Time::TimeScale() < 1.0f; }
+bool GameManager::IsIndependetUpdate() {
+    return engine::Time::TimeScale() < 1.0f;
+}
 
-void GameManager::Awake() { _instance = this; }
+void GameManager::Awake() {
+    _instance = this;
+}
 
 void GameManager::OnDestroy() {
     if (_instance.Raw() == this) _instance.Reset();
@@ -64,34 +75,48 @@ void GameManager::Start() {
 }
 
 void GameManager::RegisterDebugCommands() {
-    CheatManager::AddButton("Level Manipulation", "", "Restart", [this] {
-        ReportLevel(false);
-        RestartLevel();
-    }, engine::Key::R);
-    CheatManager::AddButton("Level Manipulation", "", "Kill enemies", [this] {
-        if (!_parts.levelManager) return;
-        if (LevelBase* level = _parts.levelManager->CurrentLevel().GetLevelBase()) {
-            const glm::vec3 from = _parts.mainCharacter ? _parts.mainCharacter->GetTransform().Position()
-                                                        : glm::vec3(0.0f);
-            level->KillAllEnemies(from);
-        }
-    }, engine::Key::K);
-    CheatManager::AddButton("Level Manipulation", "", "Start alert", [this] {
-        Level* level = _parts.levelManager ? _parts.levelManager->CurrentLevel().GetLevel<Level>()
-                                           : nullptr;
-        if (!level) return;  // escape levels only
-        for (Enemy* enemy : level->EnemiesOnLevel())
-            if (enemy->IsLive()) enemy->StartAlert(enemy->GetTransform().Position(), false);
-    }, engine::Key::A);
+    CheatManager::AddButton(
+        "Level Manipulation", "", "Restart",
+        [this] {
+            ReportLevel(false);
+            RestartLevel();
+        },
+        engine::Key::R);
+    CheatManager::AddButton(
+        "Level Manipulation", "", "Kill enemies",
+        [this] {
+            if (!_parts.levelManager) return;
+            if (LevelBase* level = _parts.levelManager->CurrentLevel().GetLevelBase()) {
+                const glm::vec3 from = _parts.mainCharacter
+                                           ? _parts.mainCharacter->GetTransform().Position()
+                                           : glm::vec3(0.0f);
+                level->KillAllEnemies(from);
+            }
+        },
+        engine::Key::K);
+    CheatManager::AddButton(
+        "Level Manipulation", "", "Start alert",
+        [this] {
+            Level* level = _parts.levelManager
+                               ? _parts.levelManager->CurrentLevel().GetLevel<Level>()
+                               : nullptr;
+            if (!level) return;  // escape levels only
+            for (Enemy* enemy : level->EnemiesOnLevel())
+                if (enemy->IsLive()) enemy->StartAlert(enemy->GetTransform().Position(), false);
+        },
+        engine::Key::A);
     CheatManager::AddButton("Level Manipulation", "", "Complete level",
                             [this] { SetGameState(GameState::Win); });
     CheatManager::AddButton("Level Manipulation", "", "Next level", [this] { NextLevel(true); });
     for (int xp : {100, 1000}) {
-        CheatManager::AddButton("XP", "XP", "Add " + std::to_string(xp) + " XP for level", [this, xp] {
-            if (_parts.mainCharacter) _parts.mainCharacter->CollectXp(xp);
+        CheatManager::AddButton("XP", "XP", "Add " + std::to_string(xp) + " XP for level",
+                                [this, xp] {
+                                    if (_parts.mainCharacter) _parts.mainCharacter->CollectXp(xp);
+                                });
+        CheatManager::AddButton("XP", "XP", "Add " + std::to_string(xp) + " total XP", [this, xp] {
+            // Through the rank table, so a rank-up is reported.
+            if (_parts.rankController) _parts.rankController->AddXP(xp);
         });
-        CheatManager::AddButton("XP", "XP", "Add " + std::to_string(xp) + " total XP",
-                                [xp] { PrefsContainer::XP = PrefsContainer::XP + xp; });
     }
     CheatManager::AddButton("Cheat Menu", "", "Add super shoots", [] {
         PrefsContainer::SuperShootCount = PrefsContainer::SuperShootCount + 3;
@@ -114,18 +139,32 @@ void GameManager::SetGameState(GameState state) {
         const int level = PrefsContainer::Level;
         const int tutorial =
             _parts.tutorialController ? _parts.tutorialController->SuperShootTutorialIndex() : 2;
-        const bool inPlay = state == GameState::TapToPlay ||
-                            state == GameState::MoveToNextPreset || state == GameState::Gameplay;
+        const bool inPlay = state == GameState::TapToPlay || state == GameState::MoveToNextPreset ||
+                            state == GameState::Gameplay;
         SetShown(s, level > tutorial && inPlay);
     }
     switch (state) {
-        case GameState::Init: EnterInit(); break;
-        case GameState::TapToPlay: EnterTapToPlay(); break;
-        case GameState::MoveToNextPreset: EnterMoveToNextPreset(); break;
-        case GameState::Gameplay: EnterGameplay(); break;
-        case GameState::Lose: EnterLose(); break;
-        case GameState::Win: EnterWin(); break;
-        case GameState::Chests: EnterChests(); break;
+        case GameState::Init:
+            EnterInit();
+            break;
+        case GameState::TapToPlay:
+            EnterTapToPlay();
+            break;
+        case GameState::MoveToNextPreset:
+            EnterMoveToNextPreset();
+            break;
+        case GameState::Gameplay:
+            EnterGameplay();
+            break;
+        case GameState::Lose:
+            EnterLose();
+            break;
+        case GameState::Win:
+            EnterWin();
+            break;
+        case GameState::Chests:
+            EnterChests();
+            break;
     }
     _gameState = state;
     OnGameStateChanged.Invoke(state);
@@ -163,8 +202,8 @@ void GameManager::EnterTapToPlay() {
 
 void GameManager::EnterMoveToNextPreset() {
     SetShown(_parts.gameplayPage, true);
-    Level* level = _parts.levelManager ? _parts.levelManager->CurrentLevel().GetLevel<Level>()
-                                       : nullptr;
+    Level* level =
+        _parts.levelManager ? _parts.levelManager->CurrentLevel().GetLevel<Level>() : nullptr;
     if (!level) return;
     LevelPreset* next = level->NextPresset();
     if (next && _parts.mainCharacter)
@@ -203,7 +242,8 @@ void GameManager::EnterLose() {
     if (_parts.mainCharacter) _parts.mainCharacter->ResetAim();
     if (_parts.xpDropper) _parts.xpDropper->ReturnAll();
     if (_parts.levelManager)
-        if (LevelBase* level = _parts.levelManager->CurrentLevel().GetLevelBase()) level->LevelLose();
+        if (LevelBase* level = _parts.levelManager->CurrentLevel().GetLevelBase())
+            level->LevelLose();
     SetShown(_parts.gameplayPage, false);
     SetShown(_parts.losePage, true);
     ReportLevel(false);
@@ -222,7 +262,8 @@ void GameManager::EnterLose() {
 void GameManager::EnterWin() {
     if (_parts.xpDropper) _parts.xpDropper->ReturnAll();
     if (_parts.levelManager)
-        if (LevelBase* level = _parts.levelManager->CurrentLevel().GetLevelBase()) level->LevelWin();
+        if (LevelBase* level = _parts.levelManager->CurrentLevel().GetLevelBase())
+            level->LevelWin();
     SetShown(_parts.gameplayPage, false);
     SetShown(_parts.winPage, true);
     if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(Core::SoundGameplay::Win);
@@ -256,7 +297,8 @@ void GameManager::RestartLevel() {
         _parts.gameplayPage->GetProgressBar().SetFill(0, true);
     }
     SetGameState(GameState::TapToPlay);
-    if (AudioManager* audio = AudioManager::Instance()) audio->StopPlayingGroup(Core::SoundType::Sound);
+    if (AudioManager* audio = AudioManager::Instance())
+        audio->StopPlayingGroup(Core::SoundType::Sound);
 }
 
 void GameManager::NextLevel(bool isIncrementLevelIndex) {
@@ -294,8 +336,8 @@ void GameManager::Revive() {
 }
 
 void GameManager::ReviveEscape() {
-    Level* level = _parts.levelManager ? _parts.levelManager->CurrentLevel().GetLevel<Level>()
-                                       : nullptr;
+    Level* level =
+        _parts.levelManager ? _parts.levelManager->CurrentLevel().GetLevel<Level>() : nullptr;
     MainCharacter* mc = _parts.mainCharacter;
     if (!level || !mc) return;
     const int preset = level->CurrentPressetIndex();
