@@ -9,7 +9,7 @@
 #include "engine/world/collider.h"
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy.h"
-#include "game/enemies/target_detection_helper.h"
+#include "game/enemies/enemy_body.h"
 #include "game/flow/level.h"
 #include "game/flow/level_catalogue.h"
 #include "engine/world/physics_system.h"
@@ -115,33 +115,6 @@ void AddRenderer(engine::SceneObject& o, engine::Mesh mesh, const std::string& m
     r->isStatic = isStatic;
 }
 
-// A stand-in body for an enemy: a capsule and a head, facing its forward. The body is what
-// projectiles hit and what other enemies see when it lies dead.
-void DressEnemy(engine::Engine& e, Enemy& enemy, Level* level) {
-    engine::SceneObject& o = enemy.GetSceneObject();
-    engine::SceneObject* body = e.CreateObject("Body", &o.GetTransform());
-    body->SetLayer(engine::Physics::NameToLayer("EnemyRagdoll"));
-    body->SetTag(std::string(kEnemyRagdollTag));
-    auto* capsule = body->AddComponent<engine::CapsuleCollider>();
-    capsule->SetRadius(0.3f);
-    capsule->SetHeight(1.8f);
-    capsule->SetCenter({0, 0.9f, 0});
-    if (level) level->MapRagdoll(&body->GetTransform(), &enemy);
-    engine::Mesh torso = engine::BuildCapsule(0.3f, 1.5f, 8, 2);
-    torso.Transform(Translate({0, 0.75f, 0}));
-    AddRenderer(*body, std::move(torso), "EnemyOrange", false);
-    engine::SceneObject* head = e.CreateObject("Head", &o.GetTransform());
-    engine::Mesh h = engine::BuildSphere(0.22f, 8, 6);
-    h.Transform(Translate({0, 1.7f, 0}));
-    AddRenderer(*head, std::move(h), "EnemyOrange", false);
-    engine::SceneObject* visor = e.CreateObject("Visor", &o.GetTransform());
-    AddRenderer(*visor, [] {
-        engine::Mesh v = engine::BuildBox({0.3f, 0.08f, 0.1f});
-        v.Transform(Translate({0, 1.75f, 0.2f}));
-        return v;
-    }(), "Metal", false);
-}
-
 }  // namespace
 
 void DressLevel(engine::SceneObject& levelRoot) {
@@ -180,7 +153,7 @@ void DressLevel(engine::SceneObject& levelRoot) {
     std::vector<Enemy*> enemies;
     levelRoot.GetComponentsInChildren(enemies, true);
     Level* level = levelRoot.GetComponent<Level>();
-    for (Enemy* enemy : enemies) DressEnemy(e, *enemy, level);
+    for (Enemy* enemy : enemies) BuildEnemyBody(*enemy, level);
     std::vector<AlertButton*> buttons;
     levelRoot.GetComponentsInChildren(buttons, true);
     for (AlertButton* b : buttons) {
