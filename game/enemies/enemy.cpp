@@ -535,6 +535,8 @@ void Enemy::PushAlertButton() {
 }
 
 void Enemy::FailLevel() {
+    // A push cut short by a kill loses nothing.
+    if (!_isLive) return;
     GameManager* manager = GameManager::Instance();
     if (!manager || manager->GetGameState() != GameState::Gameplay) return;
     AlertButton* button = nullptr;

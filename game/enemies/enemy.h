@@ -281,7 +281,7 @@ public:
     // Ignored when dead.
     void PushAlertButton();
     // The event of the push: the camera zooms onto the button (3 m above it) and, in
-    // Gameplay, the button's alarm starts and the game state becomes Lose.
+    // Gameplay, the button's alarm starts and the game state becomes Lose. Ignored when dead.
     void FailLevel();
 
     // (isKilledByPlayer, enemy), raised once when the enemy dies.

@@ -9,7 +9,11 @@
 #include "engine/world/collider.h"
 #include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
+#include "engine/animation/animation_clip.h"
+#include "engine/animation/animation_library.h"
+#include "engine/animation/animator.h"
 #include "game/enemies/alert_button.h"
+#include "game/enemies/enemy_body.h"
 #include "game/enemies/field_of_view.h"
 #include "game/enemies/simple_enemy.h"
 #include "game/flow/game_manager.h"
@@ -23,6 +27,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -62,23 +67,30 @@ LevelData AlarmLevel() {
     return level;
 }
 
-// A walking enemy: body on the ragdoll layer, a cone, a navigation agent.
+// A walking enemy with the game's body (its push animation ends the level), a cone and a
+// navigation agent; the builder maps the body's colliders to it.
 Enemy* AlarmEnemy(engine::SceneObject& object, const EnemyData&) {
     auto* enemy = object.AddComponent<SimpleEnemy>();
-    engine::SceneObject* body = object.GetEngine().CreateObject("Body", &object.GetTransform());
-    body->GetTransform().SetLocalPosition({0, 0.9f, 0});
-    body->SetLayer(Physics::NameToLayer("EnemyRagdoll"));
-    body->SetTag("EnemyRagdoll");
-    body->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 1.8f, 0.3f});
     enemy->SetFieldOfView(BuildFieldOfView(object));
     enemy->SetAgent(object.AddComponent<engine::NavMeshAgent>());
+    BuildEnemyBody(*enemy, nullptr);
     return enemy;
+}
+
+// Game seconds from the start of the push to its FailLevel event.
+float PushEventTime() {
+    const auto clip = engine::AnimationLibrary::Shared().FindClip("Humanoid_PressButton");
+    if (!clip) return -1.0f;
+    for (const engine::AnimationEventKey& key : clip->events)
+        if (key.name == "FailLevel") return key.time;
+    return -1.0f;
 }
 
 class EnemyAlarmTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Prefs::OpenInMemory();
+        Settings::SetDataDir(std::filesystem::path(FLETCH_SOURCE_DIR) / "data");
         auto settings = std::make_shared<LevelManagerSettings>();
         settings->IsUseDebugLevel = true;
         settings->DebugLevel = "alarm";
@@ -191,8 +203,12 @@ TEST_F(EnemyAlarmTest, AKillSeenByAnotherEnemyLosesTheLevelAfterTheButtonWait) {
 
     ASSERT_TRUE(RunUntil([&] { return gm->GetGameState() != GameState::Gameplay; }, 6.0f));
     EXPECT_EQ(gm->GetGameState(), GameState::Lose);
-    // The wait runs on game time, so it is the full wait even under slow motion.
-    EXPECT_NEAR(engine::Time::GameTime() - arrivedAt, Enemy::kTimeWaitForPressButton, 0.05);
+    // The wait runs on game time, so it is the full wait even under slow motion; then the
+    // push plays up to its event.
+    const float push = PushEventTime();
+    ASSERT_GT(push, 0.0f);
+    EXPECT_NEAR(engine::Time::GameTime() - arrivedAt, Enemy::kTimeWaitForPressButton + push, 0.05);
+    EXPECT_EQ(watcher->GetAnimator()->CurrentStateName(), "PushingButton");
     EXPECT_TRUE(button->IsAlert());
 }
 
