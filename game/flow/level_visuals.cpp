@@ -6,6 +6,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_builders.h"
 #include "engine/scene/mesh_renderer.h"
+#include "engine/scene/particle_system.h"
 #include "engine/world/collider.h"
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy.h"
@@ -164,6 +165,17 @@ void DressLevel(engine::SceneObject& levelRoot) {
         AddRenderer(b->GetSceneObject(), std::move(post), "Metal", true);
         engine::SceneObject* k = e.CreateObject("Knob", &b->GetTransform());
         AddRenderer(*k, std::move(knob), "AlarmRed", false);
+        // Red sparks when the alarm goes off.
+        engine::SceneObject* sparks = e.CreateObject("AlertParticle", &b->GetTransform());
+        sparks->GetTransform().SetLocalPosition({0, 1.3f, 0});
+        auto* particle = sparks->AddComponent<engine::ParticleSystem>();
+        particle->settings.loop = true;
+        particle->settings.rate = 15.0f;
+        particle->settings.maxParticles = 30;
+        particle->settings.colourStart = {1.0f, 0.15f, 0.1f, 1.0f};
+        particle->settings.colourEnd = {1.0f, 0.15f, 0.1f, 0.0f};
+        particle->material = engine::MaterialRef(PaletteMaterial("AlarmRed"));
+        b->SetAlertParticle(particle);
     }
 }
 

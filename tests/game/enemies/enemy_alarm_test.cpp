@@ -541,5 +541,23 @@ TEST_F(EnemyAlarmTest, AnAlertScreamsOnceAndShowsTheFaceOfWhatWasSeen) {
     EXPECT_EQ(watcher->GetEnemyBase()->CurrentEmotion(), EnemyEmotion::Alert);
 }
 
+TEST_F(EnemyAlarmTest, TheAlarmLightSpinsAQuarterTurnASecondOnceStarted) {
+    engine::Transform* light = button->AlertLight();
+    ASSERT_NE(light, nullptr);
+    EXPECT_FALSE(light->GetSceneObject().ActiveSelf());
+    const glm::quat before = light->LocalRotation();
+    button->StartAlert();
+    button->StartAlert();  // once only: no faster spin
+    EXPECT_TRUE(light->GetSceneObject().ActiveSelf());
+    e.Run(30, kDt);  // 0.5 s
+    const glm::quat half = light->LocalRotation();
+    EXPECT_NEAR(glm::degrees(glm::angle(glm::inverse(before) * half)), 45.0f, 1.5f);
+    e.Run(60, kDt);  // 1.5 s: 135 degrees in all
+    EXPECT_NEAR(glm::degrees(glm::angle(glm::inverse(before) * light->LocalRotation())), 135.0f,
+                1.5f);
+    const glm::vec3 axis = glm::axis(glm::inverse(before) * light->LocalRotation());
+    EXPECT_NEAR(std::abs(axis.y), 1.0f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace fletch
