@@ -24,6 +24,7 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_preset.h"
 #include "game/flow/level_visuals.h"
+#include "engine/scene/scene_camera.h"
 #include "game/player/main_character.h"
 #include "game/progression/progression.h"
 #include "services/analytics/analytics_manager.h"
@@ -150,6 +151,24 @@ TEST_F(EnemyAlarmGameTest, AKillByTheShotDropsTheRanksCoinsAboveTheEnemyAndPlays
     // A remote kill of a dead enemy drops nothing more.
     enemy->Kill(at);
     EXPECT_EQ(dropper->DroppedCount(), before + worth);
+}
+
+TEST_F(EnemyAlarmGameTest, TheRankIconFacesTheCameraAboveTheHeadAndGoesAtDeath) {
+    engine::SceneObject* icon = enemy->GetEnemyBase()->Rank();
+    ASSERT_NE(icon, nullptr);
+    // This rank has no icon of its own: shown here by hand to watch it follow.
+    EXPECT_EQ(icon->ActiveSelf(), !enemy->GetEnemyRankData().RankIcon.empty());
+    const glm::vec3 offset = icon->GetTransform().Position() - enemy->HeadPoint().Position();
+    icon->SetActive(true);
+    e.Run(20, kDt);
+    const glm::vec3 camera = gm->GetMainCharacter()->Camera()->GetTransform().Position();
+    const engine::Transform& t = icon->GetTransform();
+    EXPECT_GT(glm::dot(t.Forward(), glm::normalize(camera - t.Position())), 0.999f);
+    // Where it was set up above the head (the idle sway moves the head by millimetres).
+    EXPECT_LT(glm::distance(t.Position(), enemy->HeadPoint().Position() + offset), 0.01f);
+    EXPECT_GT(offset.y, 0.3f);
+    enemy->Kill(true);
+    EXPECT_FALSE(icon->ActiveSelf());
 }
 
 }  // namespace
