@@ -144,8 +144,7 @@ void Enemy::Init() {
     GameManager* manager = GameManager::Instance();
     int rank = _rankIndex;
     if (const LevelBase* level = GetComponentInParent<LevelBase>();
-        level && IsBonusLevelType(level->GetLevelType()) && manager &&
-        manager->GetLevelManager())
+        level && IsBonusLevelType(level->GetLevelType()) && manager && manager->GetLevelManager())
         rank = manager->GetLevelManager()->RankEnemiesOnBonusLevel();
     if (manager && manager->GetRankController())
         _enemyRankData = manager->GetRankController()->GetEnemyRankData(rank);
@@ -526,9 +525,10 @@ void Enemy::PushAlertButton() {
     if (!_isLive) return;
     if (!GetAnimator()) {
         // Only the push animation's event ends the level.
-        engine::Log::Error("Enemy '{}': no animator, so its push on the alarm button cannot end "
-                           "the level",
-                           GetSceneObject().Name());
+        engine::Log::Error(
+            "Enemy '{}': no animator, so its push on the alarm button cannot end "
+            "the level",
+            GetSceneObject().Name());
         return;
     }
     SetAnimationTrigger(EnemyAnimationType::PushingButton);
@@ -541,8 +541,9 @@ void Enemy::FailLevel() {
     if (!manager || manager->GetGameState() != GameState::Gameplay) return;
     AlertButton* button = nullptr;
     if (LevelPreset* station = CurrentStationOf(*this)) button = station->GetAlertButton();
-    const glm::vec3 target = (button ? button->GetTransform().Position() : GetTransform().Position()) +
-                             glm::vec3(0.0f, kFailZoomHeight, 0.0f);
+    const glm::vec3 target =
+        (button ? button->GetTransform().Position() : GetTransform().Position()) +
+        glm::vec3(0.0f, kFailZoomHeight, 0.0f);
     if (MainCharacter* character = manager->GetMainCharacter())
         character->ZoomOnPosition(target, 1.0f, kFailZoomStrange);
     if (button) button->StartAlert();

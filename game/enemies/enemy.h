@@ -116,10 +116,10 @@ public:
     static constexpr float kRunSpeed = 2.15f;               // m/s, agent speed once alerted
     static constexpr float kAlertTurnTime = 0.3f;           // seconds to face the cause
     static constexpr float kButtonTurnRate = 4.0f;          // lerp factor per second at the button
-    static constexpr float kForceOnFoot = 5.0f;  // m/s of launch per unit of shot direction
-    static constexpr float kForceInCar = 1.0f;   // the same on car levels
-    static constexpr float kDropHeight = 1.0f;   // m above the enemy where coins burst out
-    static constexpr int kLoveDanceCount = 3;    // love dances of the controller, 0..2
+    static constexpr float kForceOnFoot = 5.0f;      // m/s of launch per unit of shot direction
+    static constexpr float kForceInCar = 1.0f;       // the same on car levels
+    static constexpr float kDropHeight = 1.0f;       // m above the enemy where coins burst out
+    static constexpr int kLoveDanceCount = 3;        // love dances of the controller, 0..2
     static constexpr float kFailZoomHeight = 3.0f;   // m above the button the camera zooms to
     static constexpr float kFailZoomStrange = 0.7f;  // the zoom's strength
 

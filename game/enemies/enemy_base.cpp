@@ -191,10 +191,9 @@ void EnemyBase::StartPoisonEffect(const glm::vec3& hitPosition, bool isNeedPuddl
                        if (RagdollController* ragdoll = _parts.ragdollController)
                            ragdoll->SetKinematic(true);
                        if (engine::Transform* root = _parts.ragdollRoot) {
-                           engine::Tweens::Move(*root,
-                                                root->Position() -
-                                                    glm::vec3(0.0f, kPoisonSinkDepth, 0.0f),
-                                                kPoisonSinkTime)
+                           engine::Tweens::Move(
+                               *root, root->Position() - glm::vec3(0.0f, kPoisonSinkDepth, 0.0f),
+                               kPoisonSinkTime)
                                .SetEase(engine::Ease::InSine);
                        }
                        if (engine::SceneObject* puddle = _parts.poisonPuddle) {
@@ -283,20 +282,19 @@ void EnemyBase::SetColoress(float value, bool isInst) {
     if (_skinned.empty()) return;
     const float start = _skinned.front().coloress;
     auto progress = std::make_shared<float>(0.0f);
-    _coloressTween =
-        engine::Tweens::Float([progress] { return *progress; },
-                              [this, progress, start, value](float p) {
-                                  *progress = p;
-                                  const float k = glm::clamp(p, 0.0f, 1.0f);
-                                  RefreshSkinned();
-                                  for (SkinnedMaterial& s : _skinned) {
-                                      s.coloress = start + (value - start) * k;
-                                      Apply(s);
-                                  }
-                              },
-                              1.0f, kColoressTime)
-            .SetEase(engine::Ease::Linear)
-            .SetLink(&GetSceneObject());
+    _coloressTween = engine::Tweens::Float([progress] { return *progress; },
+                                           [this, progress, start, value](float p) {
+                                               *progress = p;
+                                               const float k = glm::clamp(p, 0.0f, 1.0f);
+                                               RefreshSkinned();
+                                               for (SkinnedMaterial& s : _skinned) {
+                                                   s.coloress = start + (value - start) * k;
+                                                   Apply(s);
+                                               }
+                                           },
+                                           1.0f, kColoressTime)
+                         .SetEase(engine::Ease::Linear)
+                         .SetLink(&GetSceneObject());
 }
 
 void EnemyBase::SetEmission(const glm::vec4& color, float emissionValue, bool isInst) {
@@ -312,23 +310,22 @@ void EnemyBase::SetEmission(const glm::vec4& color, float emissionValue, bool is
     }
     if (_skinned.empty()) return;
     auto progress = std::make_shared<float>(0.0f);
-    _emissionTween =
-        engine::Tweens::Float([progress] { return *progress; },
-                              [this, progress, color, emissionValue](float p) {
-                                  *progress = p;
-                                  const float k = glm::clamp(p, 0.0f, 1.0f);
-                                  RefreshSkinned();
-                                  // From where each material is now: quick at first, exact at
-                                  // the end.
-                                  for (SkinnedMaterial& s : _skinned) {
-                                      s.tint += (color - s.tint) * k;
-                                      s.emission += (emissionValue - s.emission) * k;
-                                      Apply(s);
-                                  }
-                              },
-                              1.0f, kColoressTime)
-            .SetEase(engine::Ease::Linear)
-            .SetLink(&GetSceneObject());
+    _emissionTween = engine::Tweens::Float([progress] { return *progress; },
+                                           [this, progress, color, emissionValue](float p) {
+                                               *progress = p;
+                                               const float k = glm::clamp(p, 0.0f, 1.0f);
+                                               RefreshSkinned();
+                                               // From where each material is now: quick at first,
+                                               // exact at the end.
+                                               for (SkinnedMaterial& s : _skinned) {
+                                                   s.tint += (color - s.tint) * k;
+                                                   s.emission += (emissionValue - s.emission) * k;
+                                                   Apply(s);
+                                               }
+                                           },
+                                           1.0f, kColoressTime)
+                         .SetEase(engine::Ease::Linear)
+                         .SetLink(&GetSceneObject());
 }
 
 void EnemyBase::ResetKillEffects() {
@@ -428,12 +425,23 @@ std::shared_ptr<engine::Texture> MakeFace(const FaceRows& rows) {
         for (int x = 0; x < kSize; ++x) {
             std::array<uint8_t, 4> c{255, 255, 255, 255};
             switch (rows[static_cast<size_t>(y)][x]) {
-                case 'e': c = {30, 24, 22, 255}; break;
-                case 'x': c = {30, 24, 22, 255}; break;
-                case 'w': c = {255, 255, 255, 255}; break;
-                case 'm': c = {120, 40, 40, 255}; break;
-                case 'b': c = {70, 45, 30, 255}; break;
-                default: break;
+                case 'e':
+                    c = {30, 24, 22, 255};
+                    break;
+                case 'x':
+                    c = {30, 24, 22, 255};
+                    break;
+                case 'w':
+                    c = {255, 255, 255, 255};
+                    break;
+                case 'm':
+                    c = {120, 40, 40, 255};
+                    break;
+                case 'b':
+                    c = {70, 45, 30, 255};
+                    break;
+                default:
+                    break;
             }
             std::copy(c.begin(), c.end(), px.begin() + (y * kSize + x) * 4);
         }

@@ -66,7 +66,6 @@ struct EnumNames<EnemyIntAnimation> {
     }};
 };
 
-
 // One renderer list and the material they all get when a variant is selected.
 struct EnemyVisualMaterialChanger {
     std::vector<engine::MeshRenderer*> Renderers;
@@ -109,16 +108,18 @@ public:
         engine::ParticleSystem* hitNanoParticle = nullptr;
         engine::ParticleSystem* nanoEffectParticle = nullptr;
         TestEnemyChanger* testEnemyChanger = nullptr;
-        engine::Transform* hips = nullptr;       // where the poison puddle goes
-        engine::Transform* headPoint = nullptr;  // rank icon, remote kills
+        engine::Transform* hips = nullptr;         // where the poison puddle goes
+        engine::Transform* headPoint = nullptr;    // rank icon, remote kills
         engine::Transform* ragdollRoot = nullptr;  // what a poisoned body sinks by
-        engine::SceneObject* rank = nullptr;     // the rank icon
-        engine::MeshRenderer* face = nullptr;    // the face quad; gets the emotion's texture
+        engine::SceneObject* rank = nullptr;       // the rank icon
+        engine::MeshRenderer* face = nullptr;      // the face quad; gets the emotion's texture
         engine::SceneObject* ice = nullptr;
         engine::SceneObject* poisonPuddle = nullptr;
     };
     void SetParts(const Parts& parts);
-    void SetVisualDatas(std::vector<EnemyVisualData> datas) { _enemyVisualDatas = std::move(datas); }
+    void SetVisualDatas(std::vector<EnemyVisualData> datas) {
+        _enemyVisualDatas = std::move(datas);
+    }
     const std::vector<EnemyVisualData>& VisualDatas() const { return _enemyVisualDatas; }
 
     glm::vec4 _freeseEnemyColor{0, 0, 1, 1};

@@ -54,8 +54,8 @@ glm::vec4 PaletteColour(const std::string& name, const glm::vec4& fallback) {
     const MaterialPalette::Entry* e = palette ? palette->Find(name) : nullptr;
     if (!e) {
         if (palette)
-            engine::Log::Warning("enemy body: no palette material \"{}\"; the default shirt is used",
-                                 name);
+            engine::Log::Warning(
+                "enemy body: no palette material \"{}\"; the default shirt is used", name);
         return fallback;
     }
     return glm::vec4(e->Colour, 1.0f);
@@ -108,8 +108,8 @@ engine::SceneObject* AddAccessory(engine::Engine& e, engine::HumanoidRig& rig,
         r = &AddPart(e, head, "Helmet", CylinderMesh(0.145f, 0.12f),
                      mat("Helmet", {0.3f, 0.36f, 0.25f}), {0, 0.16f, 0});
     else if (name == "Beanie")
-        r = &AddPart(e, head, "Beanie", CylinderMesh(0.135f, 0.1f), mat("Beanie", {0.7f, 0.1f, 0.1f}),
-                     {0, 0.17f, 0});
+        r = &AddPart(e, head, "Beanie", CylinderMesh(0.135f, 0.1f),
+                     mat("Beanie", {0.7f, 0.1f, 0.1f}), {0, 0.17f, 0});
     else if (name == "Glasses")
         r = &AddPart(e, head, "Glasses", BoxMesh({0.2f, 0.04f, 0.02f}),
                      mat("Glasses", {0.05f, 0.05f, 0.05f}), {0, 0.08f, 0.13f});
@@ -143,7 +143,8 @@ EnemyBase& BuildEnemyBody(Enemy& enemy, Level* level) {
     engine::Engine& e = root.GetEngine();
 
     engine::HumanoidLook look;
-    const std::string shirt = enemy.Looks().Material.empty() ? kDefaultShirt : enemy.Looks().Material;
+    const std::string shirt =
+        enemy.Looks().Material.empty() ? kDefaultShirt : enemy.Looks().Material;
     look.shirt = PaletteColour(shirt, look.shirt);
     engine::SceneObject* model = e.CreateObject("Model", &root.GetTransform());
     engine::HumanoidRig& rig = engine::HumanoidRig::Build(*model, look);
@@ -178,11 +179,13 @@ EnemyBase& BuildEnemyBody(Enemy& enemy, Level* level) {
     parts.freeseParticle = Particles(e, fx, "FreeseParticle", {0.6f, 0.85f, 1, 1}, 20, 2.0f, false);
     parts.electroBodyParticle =
         Particles(e, fx, "ElectroBodyParticle", {0.6f, 0.8f, 1, 1}, 10, 2.5f, true);
-    parts.hitLoveParticle = Particles(e, fx, "HitLoveParticle", {1, 0.3f, 0.6f, 1}, 12, 2.0f, false);
+    parts.hitLoveParticle =
+        Particles(e, fx, "HitLoveParticle", {1, 0.3f, 0.6f, 1}, 12, 2.0f, false);
     parts.loveParticle = Particles(e, fx, "LoveParticle", {1, 0.4f, 0.7f, 1}, 4, 0.8f, true);
     parts.hitPoisonParticle =
         Particles(e, fx, "HitPoisonParticle", {0.3f, 0.9f, 0.2f, 1}, 14, 2.0f, false);
-    parts.hitNanoParticle = Particles(e, fx, "HitNanoParticle", {1, 0.2f, 0.2f, 1}, 14, 2.5f, false);
+    parts.hitNanoParticle =
+        Particles(e, fx, "HitNanoParticle", {1, 0.2f, 0.2f, 1}, 14, 2.5f, false);
     parts.nanoEffectParticle =
         Particles(e, fx, "NanoEffectParticle", {1, 0.3f, 0.3f, 1}, 20, 1.5f, false);
     parts.hips = &rig.Bone(engine::RagdollBone::Pelvis);

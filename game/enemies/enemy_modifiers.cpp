@@ -40,21 +40,22 @@ void EnemyRotator::StartModifier(bool isNeedDelay) {
     (void)isNeedDelay;
     if (!_enemy) return;
     Stop();
-    _startWaitForRotate = engine::Tweens::DelayedCall(_settings.StartDelay, [this] { StartCycle(); })
-                              .SetLink(&_enemy->GetSceneObject());
+    _startWaitForRotate = engine::Tweens::DelayedCall(_settings.StartDelay, [this] {
+                              StartCycle();
+                          }).SetLink(&_enemy->GetSceneObject());
 }
 
 void EnemyRotator::StartCycle() {
     engine::Transform& t = _enemy->GetTransform();
     // The turn is measured from where the enemy faces when the cycle is made.
-    const glm::quat to =
-        glm::angleAxis(glm::radians(_settings.RotateOn * float(_additionValue)),
-                       glm::vec3(0.0f, 1.0f, 0.0f)) *
-        t.Rotation();
+    const glm::quat to = glm::angleAxis(glm::radians(_settings.RotateOn * float(_additionValue)),
+                                        glm::vec3(0.0f, 1.0f, 0.0f)) *
+                         t.Rotation();
     _modifierSequence = engine::Tweens::Sequence();
     _modifierSequence.SetLink(&_enemy->GetSceneObject());
     _modifierSequence.AppendInterval(_settings.DelayRotation);
-    _modifierSequence.AppendCallback([this] { _enemy->SetAnimationTrigger(EnemyAnimationType::Turn); });
+    _modifierSequence.AppendCallback(
+        [this] { _enemy->SetAnimationTrigger(EnemyAnimationType::Turn); });
     _modifierSequence.Append(engine::Tweens::Rotate(t, to, _settings.RotationTime));
     _modifierSequence.AppendCallback([this] {
         if (_settings.LoopType == ModifierLoopType::Yoyo) _additionValue = -_additionValue;
@@ -81,10 +82,10 @@ void EnemyMovement::Init(Enemy* enemy, AnimatorController* animatorController) {
     if (_settings.ParentPath) CollectActive(*_settings.ParentPath, _path);
     const size_t needed = _settings.LoopType == ModifierLoopType::Yoyo ? 2 : 1;
     if (_path.size() < needed)
-        engine::Log::Error("Enemy '{}': its patrol path needs at least {} active point(s), has {}; "
-                           "it stands still",
-                           enemy ? enemy->GetSceneObject().Name() : std::string("?"), needed,
-                           _path.size());
+        engine::Log::Error(
+            "Enemy '{}': its patrol path needs at least {} active point(s), has {}; "
+            "it stands still",
+            enemy ? enemy->GetSceneObject().Name() : std::string("?"), needed, _path.size());
 }
 
 void EnemyMovement::StartModifier(bool isNeedDelay) {
@@ -93,8 +94,9 @@ void EnemyMovement::StartModifier(bool isNeedDelay) {
     if (_path.size() < needed) return;
     _waitForMovement.Kill();
     _waitForMovement =
-        engine::Tweens::DelayedCall(isNeedDelay ? _settings.DelayStay : 0.0f, [this] { Step(); })
-            .SetLink(&_enemy->GetSceneObject());
+        engine::Tweens::DelayedCall(isNeedDelay ? _settings.DelayStay : 0.0f, [this] {
+            Step();
+        }).SetLink(&_enemy->GetSceneObject());
 }
 
 void EnemyMovement::Step() {
@@ -128,8 +130,8 @@ void AdditionalObjectsGroup::Randomize(engine::RandomGenerator& random) const {
     if (Objects.empty()) return;
     for (engine::SceneObject* o : Objects)
         if (o) o->SetActive(false);
-    if (engine::SceneObject* chosen = Objects[static_cast<size_t>(
-            random.Range(0, static_cast<int>(Objects.size())))])
+    if (engine::SceneObject* chosen =
+            Objects[static_cast<size_t>(random.Range(0, static_cast<int>(Objects.size())))])
         chosen->SetActive(true);
 }
 
@@ -151,9 +153,8 @@ void TestEnemyChanger::SetTest(TestEnemies testEnemies, Enemy* enemy) {
         if (testEnemies == TestEnemies::Terminator && enemy && data.MaterialAfterDeath) {
             std::vector<engine::MeshRenderer*> character = data.Character;
             std::shared_ptr<engine::Material> after = data.MaterialAfterDeath;
-            enemy->OnKilled.Add([character, after](bool, Enemy*) {
-                SetRenderersMaterial(character, after);
-            });
+            enemy->OnKilled.Add(
+                [character, after](bool, Enemy*) { SetRenderersMaterial(character, after); });
         }
         return;
     }

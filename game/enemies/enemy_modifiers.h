@@ -90,7 +90,7 @@ private:
 
 // A set of accessories of which one at most is shown.
 struct AdditionalObjectsGroup {
-    std::string Name;                          // authoring label
+    std::string Name;                           // authoring label
     std::vector<engine::SceneObject*> Objects;  // a null slot shows none of the group
     // Hides all, then shows one slot drawn uniformly (nothing for an empty slot).
     void Randomize(engine::RandomGenerator& random) const;

@@ -8,12 +8,12 @@
 #include "engine/scene/mesh_renderer.h"
 #include "engine/scene/particle_system.h"
 #include "engine/world/collider.h"
+#include "engine/world/physics_system.h"
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/enemy_body.h"
 #include "game/flow/level.h"
 #include "game/flow/level_catalogue.h"
-#include "engine/world/physics_system.h"
 #include "game/flow/material_palette.h"
 #include "game/flow/scenery_piece.h"
 
@@ -46,7 +46,9 @@ std::shared_ptr<engine::Material> PaletteMaterial(const std::string& name) {
     return m;
 }
 
-glm::mat4 Translate(const glm::vec3& v) { return glm::translate(glm::mat4(1.0f), v); }
+glm::mat4 Translate(const glm::vec3& v) {
+    return glm::translate(glm::mat4(1.0f), v);
+}
 
 // The piece's mesh in its own axes, bottom face at the object's position (the shapes list
 // of SceneryPiece says what Size means for each).
@@ -62,8 +64,8 @@ engine::Mesh PieceMesh(const SceneryPiece& p) {
         case SceneryShape::Ramp: {
             // The builder's slope rises toward -Z; ours rises toward +Z.
             mesh = engine::BuildRamp(s);
-            mesh.Transform(glm::rotate(Translate({0, s.y * 0.5f, 0}), glm::pi<float>(),
-                                       glm::vec3(0, 1, 0)));
+            mesh.Transform(
+                glm::rotate(Translate({0, s.y * 0.5f, 0}), glm::pi<float>(), glm::vec3(0, 1, 0)));
             break;
         }
         case SceneryShape::Cylinder:
@@ -143,11 +145,12 @@ void DressLevel(engine::SceneObject& levelRoot) {
                 vertices.reserve(mesh.Vertices().size());
                 for (const engine::Vertex& v : mesh.Vertices()) vertices.push_back(v.position);
                 o.AddComponent<engine::MeshCollider>()->SetMesh(std::move(vertices),
-                                                                 mesh.Indices());
+                                                                mesh.Indices());
                 break;
             }
             case SceneryShape::Ladder:
-            case SceneryShape::Zipline: break;
+            case SceneryShape::Zipline:
+                break;
         }
         AddRenderer(o, std::move(mesh), p->Material, isStatic);
     }

@@ -2,15 +2,16 @@
 // level's own navigation mesh: an alerted enemy loses the first level at its button, and a
 // kill before the press keeps the game going.
 
+#include "core/animation/ragdoll_controller.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
-#include "engine/world/navigation.h"
-#include "core/animation/ragdoll_controller.h"
 #include "engine/rig/humanoid_rig.h"
 #include "engine/scene/particle_system.h"
+#include "engine/scene/scene_camera.h"
 #include "engine/world/collider.h"
+#include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
 #include "engine/world/rigidbody.h"
 #include "game/enemies/alert_button.h"
@@ -24,7 +25,6 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_preset.h"
 #include "game/flow/level_visuals.h"
-#include "engine/scene/scene_camera.h"
 #include "game/player/main_character.h"
 #include "game/progression/progression.h"
 #include "services/analytics/analytics_manager.h"
@@ -36,8 +36,8 @@
 #include <glm/geometric.hpp>
 
 #include <filesystem>
-#include <vector>
 #include <functional>
+#include <vector>
 
 namespace fletch {
 namespace {

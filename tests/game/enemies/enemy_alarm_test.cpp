@@ -4,18 +4,18 @@
 
 #include "core/animation/ragdoll_controller.h"
 #include "core/settings/settings.h"
-#include "engine/core/engine.h"
-#include "engine/core/time.h"
-#include "engine/prefs/prefs.h"
-#include "engine/world/collider.h"
-#include "engine/world/navigation.h"
-#include "engine/world/physics_system.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/animation_library.h"
 #include "engine/animation/animator.h"
-#include "game/enemies/alert_button.h"
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/material.h"
+#include "engine/world/collider.h"
+#include "engine/world/navigation.h"
+#include "engine/world/physics_system.h"
 #include "engine/world/rigidbody.h"
+#include "game/enemies/alert_button.h"
 #include "game/enemies/enemy_base.h"
 #include "game/enemies/enemy_body.h"
 #include "game/enemies/field_of_view.h"
@@ -356,18 +356,17 @@ TEST_F(EnemyAlarmTest, ASecondProjectileInADeadBodyPlaysHitGroundAndPushesItAgai
     ASSERT_FALSE(watcher->IsLive());
     ASSERT_TRUE(watcher->GetRagdollController()->IsEnabledRagdoll());
     EXPECT_EQ(watcher->PlayedSounds(), std::vector<std::string>{"Core.SoundKillEffect.Default"});
-    EXPECT_NEAR(glm::distance(Pelvis(watcher).Velocity(), Enemy::kForceOnFoot * along +
-                                                              glm::vec3(0, 1, 0)),
-                0.0f, 1e-3f);
+    EXPECT_NEAR(
+        glm::distance(Pelvis(watcher).Velocity(), Enemy::kForceOnFoot * along + glm::vec3(0, 1, 0)),
+        0.0f, 1e-3f);
     RunFor(1.0f);  // it lands and slows down
     const glm::vec3 side(1, 0, 0);
     watcher->Hit(KillEffect::Default, nullptr, watcher->HeadPoint().Position(), side * 3.0f);
-    EXPECT_EQ(watcher->PlayedSounds(),
-              (std::vector<std::string>{"Core.SoundKillEffect.Default",
-                                        "Core.SoundGameplay.HitGround"}));
-    EXPECT_NEAR(glm::distance(Pelvis(watcher).Velocity(), Enemy::kForceOnFoot * side +
-                                                              glm::vec3(0, 1, 0)),
-                0.0f, 1e-3f);
+    EXPECT_EQ(watcher->PlayedSounds(), (std::vector<std::string>{"Core.SoundKillEffect.Default",
+                                                                 "Core.SoundGameplay.HitGround"}));
+    EXPECT_NEAR(
+        glm::distance(Pelvis(watcher).Velocity(), Enemy::kForceOnFoot * side + glm::vec3(0, 1, 0)),
+        0.0f, 1e-3f);
     EXPECT_EQ(watcher->KillEffectCalls().size(), 1u);
 }
 
@@ -403,7 +402,7 @@ TEST_F(EnemyAlarmTest, AFrozenEnemyStaysUprightWithItsAnimationStoppedAndIsNotLa
 
 struct KillLook {
     KillEffect effect;
-    bool ragdoll;         // the body falls
+    bool ragdoll;  // the body falls
     EnemyEmotion face;
     const char* sound;    // the one kill sound
     bool greyAfterwards;  // greyed out at the end of the grey-out

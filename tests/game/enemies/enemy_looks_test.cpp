@@ -24,7 +24,9 @@ namespace {
 
 class EnemyLooksTest : public ::testing::Test {
 protected:
-    void SetUp() override { Settings::SetDataDir(std::filesystem::path(FLETCH_SOURCE_DIR) / "data"); }
+    void SetUp() override {
+        Settings::SetDataDir(std::filesystem::path(FLETCH_SOURCE_DIR) / "data");
+    }
     void TearDown() override { Settings::Reset(); }
 
     Enemy& MakeEnemy(EnemyLooks looks = {}) {

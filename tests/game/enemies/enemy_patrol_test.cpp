@@ -31,7 +31,8 @@ protected:
         engine::BuildScope scope(e);
         engine::SceneObject* path = e.CreateObject("Path");
         for (int i = 0; i < points; ++i) {
-            engine::SceneObject* p = e.CreateObject("Point_" + std::to_string(i), &path->GetTransform());
+            engine::SceneObject* p =
+                e.CreateObject("Point_" + std::to_string(i), &path->GetTransform());
             p->GetTransform().SetPosition({float(i + 1), 0, 5});
         }
         // An inactive point is not on the path.
@@ -96,14 +97,15 @@ TEST_P(EnemyPathTest, VisitsThePointsInTheOrderOfItsLoop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loops, EnemyPathTest,
-    ::testing::Values(PathCase{"IncrementalOfThree", ModifierLoopType::Incremental, 3, {0, 1, 2, 0, 1}},
-                      PathCase{"YoyoOfFour", ModifierLoopType::Yoyo, 4, {0, 1, 2, 3, 2, 1, 0, 1}}),
+    ::testing::Values(
+        PathCase{"IncrementalOfThree", ModifierLoopType::Incremental, 3, {0, 1, 2, 0, 1}},
+        PathCase{"YoyoOfFour", ModifierLoopType::Yoyo, 4, {0, 1, 2, 3, 2, 1, 0, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TurnCase {
     const char* name;
     ModifierLoopType loop;
-    float afterFirst;   // yaw, degrees
+    float afterFirst;  // yaw, degrees
     float afterSecond;
 };
 
