@@ -4,7 +4,9 @@
 #include "core/settings/settings.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/enemy_base.h"
+#include "game/enemies/enemy_modifiers.h"
 #include "game/enemies/target_detection_helper.h"
+#include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "game/flow/material_palette.h"
 
@@ -227,6 +229,22 @@ EnemyBase& BuildEnemyBody(Enemy& enemy, Level* level) {
         icon->SetActive(false);
     }
     parts.rank = icon;
+
+    // The debug menu's test skins: a flat black stickman, and a metal terminator that
+    // turns scorched when it dies. The face keeps its own material.
+    auto* changer = model->AddComponent<TestEnemyChanger>();
+    {
+        std::vector<engine::MeshRenderer*> skin;
+        for (engine::MeshRenderer* r : rig.Renderers())
+            if (r != &rig.Face()) skin.push_back(r);
+        auto stickman = FlatMaterial("Stickman", {0.05f, 0.05f, 0.05f, 1.0f});
+        stickman->rim = 0.0f;
+        auto metal = FlatMaterial("Terminator", {0.72f, 0.74f, 0.78f, 1.0f});
+        auto scorched = FlatMaterial("TerminatorDead", {0.25f, 0.2f, 0.18f, 1.0f});
+        changer->_testEnemyDatas = {{TestEnemies::Stickman, stickman, nullptr, skin},
+                                    {TestEnemies::Terminator, metal, scorched, skin}};
+    }
+    parts.testEnemyChanger = changer;
 
     auto* body = model->AddComponent<EnemyBase>();
     body->SetParts(parts);

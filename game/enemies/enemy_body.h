@@ -6,7 +6,7 @@
 // "EnemyRagdoll", and mapped to its enemy in the level.
 //
 //   Model            HumanoidRig, Animator ("Enemy"), RagdollController, EnemyBase,
-//                    EnemyAnimationEvents; the bones below, each body with an
+//                    EnemyAnimationEvents, TestEnemyChanger; the bones below, each body with an
 //                    EnemyRagdollComponent
 //   Effects          the particle systems (they stay where the enemy stood)
 //   Ice, PoisonPuddle, RankIcon
