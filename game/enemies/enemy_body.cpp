@@ -26,6 +26,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <exception>
+#include <filesystem>
 #include <string>
 
 namespace fletch {
@@ -39,10 +40,11 @@ constexpr float kRankIconSize = 0.2f;     // m across
 void EnsureEnemyController() {
     auto& library = engine::AnimationLibrary::Shared();
     if (library.FindController("Enemy")) return;
-    static bool tried = false;
-    if (tried) return;
-    tried = true;
+    // Once per data folder: a failed folder is not read again, another one is.
+    static std::filesystem::path tried;
     const auto dir = Settings::CoreDir().parent_path() / "animation";
+    if (dir == tried) return;
+    tried = dir;
     try {
         library.LoadFolder(dir);
     } catch (const std::exception& e) {
