@@ -128,13 +128,13 @@ public:
 
     using MovementCallback = std::function<void(Enemy&)>;
 
-    // What a call of StartAlert reported (recorded until the alarm run exists).
+    // What a call of StartAlert reported (kept for level code and tests).
     struct AlertCall {
         glm::vec3 alertObjectPosition;
         bool isSeeBody;
         bool isInst;
     };
-    // What a call of StartKillEffect asked for (recorded until the kill visuals exist).
+    // What a call of StartKillEffect asked for (kept for level code and tests).
     struct KillEffectCall {
         KillEffect effect;
         glm::vec3 hitPosition;
@@ -287,7 +287,7 @@ public:
     // (isKilledByPlayer, enemy), raised once when the enemy dies.
     Action<bool, Enemy*> OnKilled;
 
-    // What the minimal enemy was asked to do, in call order.
+    // What the enemy was asked to do, in call order (AddForce's normalised directions).
     const std::vector<KillEffectCall>& KillEffectCalls() const { return _killEffectCalls; }
     const std::vector<glm::vec3>& Forces() const { return _forces; }
     // Where Kill(hitPosition) was called, when it was.

@@ -558,5 +558,32 @@ TEST_F(EnemyAlarmTest, TheAlarmLightSpinsAQuarterTurnASecondOnceStarted) {
     EXPECT_NEAR(std::abs(axis.y), 1.0f, 1e-3f);
 }
 
+TEST_F(EnemyAlarmTest, APoisonedBodySinksIntoItsPuddleAndResetBringsItBack) {
+    OnlyTheWatcherWatches();
+    gm->SetGameState(GameState::Gameplay);
+    EnemyBase* body = watcher->GetEnemyBase();
+    engine::SceneObject* puddle = body->PoisonPuddle();
+    ASSERT_NE(puddle, nullptr);
+    const glm::vec3 grown = puddle->GetTransform().LocalScale();
+    engine::Transform& model = *watcher->GetTransform().Find("Model");
+    const float standing = model.Position().y;
+    watcher->Hit(KillEffect::Poison, nullptr, watcher->HeadPoint().Position(), {0, 0, 1});
+    e.Run(54, kDt);  // 0.9 s: not yet
+    EXPECT_FALSE(puddle->ActiveSelf());
+    e.Run(12, kDt);  // 1.1 s
+    EXPECT_TRUE(puddle->ActiveSelf());
+    EXPECT_TRUE(Pelvis(watcher).IsKinematic());
+    RunFor(EnemyBase::kPoisonSinkTime + 0.2f);
+    EXPECT_NEAR(model.Position().y, standing - EnemyBase::kPoisonSinkDepth, 0.01f);
+    EXPECT_EQ(puddle->GetTransform().LocalScale(), grown);
+    // Under the hips (the body sank straight down).
+    const glm::vec3 hips = Pelvis(watcher).GetTransform().Position();
+    EXPECT_NEAR(puddle->GetTransform().Position().x, hips.x, 0.01f);
+    EXPECT_NEAR(puddle->GetTransform().Position().z, hips.z, 0.01f);
+    body->ResetKillEffects();
+    EXPECT_FALSE(puddle->ActiveSelf());
+    EXPECT_EQ(model.LocalPosition(), glm::vec3(0.0f));
+}
+
 }  // namespace
 }  // namespace fletch
