@@ -1,5 +1,7 @@
 #include "game/enemies/alert_button.h"
 
+#include "engine/scene/particle_system.h"
+
 namespace fletch {
 
 engine::Transform& AlertButton::MovementTarget() const {
@@ -21,7 +23,15 @@ void AlertButton::SetParts(engine::Transform* movementTarget, engine::Transform*
 void AlertButton::StartAlert() {
     if (_isAlert) return;
     _isAlert = true;
-    if (_alertLight) _alertLight->GetSceneObject().SetActive(true);
+    if (_alertLight) {
+        _alertLight->GetSceneObject().SetActive(true);
+        _lightSpin = engine::Tweens::LocalRotate(*_alertLight, glm::vec3(0, kLightStepDegrees, 0),
+                                                 kLightStepTime)
+                         .SetRelative()
+                         .SetEase(engine::Ease::Linear)
+                         .SetLoops(-1, engine::LoopType::Incremental);
+    }
+    if (_alertParticle) _alertParticle->Play();
 }
 
 }  // namespace fletch

@@ -1,11 +1,14 @@
 #pragma once
 // A station's alarm button: where alerted enemies run to, and the warning light that comes
-// on when the level is lost.
-//
-// Minimal for now: StartAlert sets the alarm once and shows the warning light; the light's
-// spin (90 degrees of yaw per second) and the particle come with the alarm visuals.
+// on when the level is lost: it spins about its vertical axis at 90 degrees a second, for
+// good, and the alarm particle plays.
 
 #include "engine/core/object.h"
+#include "engine/tween/tween.h"
+
+namespace engine {
+class ParticleSystem;
+}
 
 namespace fletch {
 
@@ -19,6 +22,11 @@ public:
     engine::Transform* AlertLight() const { return _alertLight; }
     void SetParts(engine::Transform* movementTarget, engine::Transform* lookTarget,
                   engine::Transform* alertLight);
+    void SetAlertParticle(engine::ParticleSystem* particle) { _alertParticle = particle; }
+
+    // The warning light's spin: 45 degrees of yaw every 0.5 s, without end.
+    static constexpr float kLightStepDegrees = 45.0f;
+    static constexpr float kLightStepTime = 0.5f;  // s
 
     // Starts the alarm once: later calls do nothing.
     void StartAlert();
@@ -28,7 +36,12 @@ private:
     engine::Transform* _movementTarget = nullptr;
     engine::Transform* _lookTarget = nullptr;
     engine::Transform* _alertLight = nullptr;
+    engine::ParticleSystem* _alertParticle = nullptr;
+    engine::Tween _lightSpin;
     bool _isAlert = false;
+
+protected:
+    void OnDestroy() override { _lightSpin.Kill(); }
 };
 
 }  // namespace fletch

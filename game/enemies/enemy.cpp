@@ -1,18 +1,32 @@
 #include "game/enemies/enemy.h"
 
 #include "game/enemies/alert_button.h"
+#include "game/enemies/enemy_base.h"
+#include "game/enemies/enemy_modifiers.h"
 #include "game/enemies/field_of_view.h"
 #include "game/enemies/target_detection_helper.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
+#include "game/flow/level_manager.h"
 #include "game/flow/level_preset.h"
+#include "game/flow/level_types.h"
 #include "game/flow/targets_manager.h"
+#include "game/player/ammo.h"
 #include "game/player/main_character.h"
 
+#include "core/animation/animator_controller.h"
+#include "core/animation/ragdoll_controller.h"
+#include "core/audio/audio_manager.h"
 #include "core/helpers/enum_extensions.h"
+#include "core/pools/pool.h"
+#include "core/settings/taptic_manager.h"
 #include "engine/animation/animator.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/scene/particle_system.h"
+#include "engine/scene/scene_camera.h"
 #include "engine/world/navigation.h"
 
 #include <glm/geometric.hpp>
@@ -45,6 +59,33 @@ LevelPreset* CurrentStationOf(const Enemy& enemy) {
 }
 
 }  // namespace
+
+Enemy::Enemy() = default;
+Enemy::~Enemy() = default;
+
+template <class T>
+void Enemy::PlayEnemySound(T sound) {
+    _playedSounds.push_back(SoundKey(sound));
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(sound);
+}
+
+bool Enemy::IsCarLevel() const {
+    const LevelBase* level = GetComponentInParent<LevelBase>();
+    return level && IsCarLevelType(level->GetLevelType());
+}
+
+EnemyBase* Enemy::GetEnemyBase() const {
+    return _enemyBase.Get();
+}
+
+void Enemy::SetEnemyBase(EnemyBase* body) {
+    _enemyBase = body;
+}
+
+RagdollController* Enemy::GetRagdollController() const {
+    const EnemyBase* body = GetEnemyBase();
+    return body ? body->GetRagdollController() : nullptr;
+}
 
 void Enemy::SetTimeWaitForPressButton(float seconds) {
     if (!(seconds >= 0.0f)) {
@@ -94,16 +135,66 @@ void Enemy::OnDestroy() {
     _alertSequence.Kill();
     _delayForPushinhAlertButton.Kill();
     _alertTurn.Kill();
+    for (const auto& modifier : _enemyModifiers) modifier->Stop();
 }
 
 void Enemy::Init() {
     if (_isInited) return;
     _isInited = true;
+    GameManager* manager = GameManager::Instance();
+    int rank = _rankIndex;
+    if (const LevelBase* level = GetComponentInParent<LevelBase>();
+        level && IsBonusLevelType(level->GetLevelType()) && manager && manager->GetLevelManager())
+        rank = manager->GetLevelManager()->RankEnemiesOnBonusLevel();
+    if (manager && manager->GetRankController())
+        _enemyRankData = manager->GetRankController()->GetEnemyRankData(rank);
+
+    if (!_enemyBase) _enemyBase = GetComponentInChildren<EnemyBase>(true);
+    EnemyBase* body = GetEnemyBase();
+    if (body) {
+        if (!_animator) _animator = body->GetAnimator();
+        if (!_fieldOfView) _fieldOfView = body->GetFieldOfView();
+    }
+    _animatorController = std::make_unique<AnimatorController>(GetAnimator());
+    _animatorController->AddController<EnemyAnimationType>(AnimatorParamType::Trigger)
+        .AddController<EnemyIntAnimation>(AnimatorParamType::Int);
+
     if (!_agent) _agent = GetComponent<engine::NavMeshAgent>();
     if (engine::NavMeshAgent* agent = Agent()) {
         // The agent turns the enemy only while it walks (alert turns and the button are ours).
         agent->SetUpdateRotation(false);
         agent->SetSpeed(_walkSpeed);
+    }
+
+    // The patrol: the rotator first, then the walk (a walk's first move stops the rotator).
+    _isUseModifires = _rotator.has_value() || _movement.has_value();
+    if (_rotator) _enemyModifiers.push_back(std::make_unique<EnemyRotator>(*_rotator));
+    if (_movement) _enemyModifiers.push_back(std::make_unique<EnemyMovement>(*_movement));
+    for (const auto& modifier : _enemyModifiers) modifier->Init(this, _animatorController.get());
+
+    if (manager && manager->GetTestEnemies() != TestEnemies::Nan && body) {
+        if (TestEnemyChanger* changer = body->GetTestEnemyChanger())
+            changer->SetTest(manager->GetTestEnemies(), this);
+    }
+    if (body) {
+        body->SetEmotion(EnemyEmotion::Default);
+        if (engine::SceneObject* icon = body->Rank()) {
+            SetRankIconLook(*icon, _enemyRankData.RankIcon);
+            icon->SetActive(!_enemyRankData.RankIcon.empty() && _isLive);
+            _rankOffsetPosition = icon->GetTransform().Position() - HeadPoint().Position();
+        }
+    }
+}
+
+void Enemy::SetEnableAI(bool isEnable) {
+    _isEnabledAi = isEnable;
+    if (!_isUseModifires) return;
+    for (const auto& modifier : _enemyModifiers) {
+        // Alert and death stop the patrol for good.
+        if (isEnable && _isLive && !_isAlert)
+            modifier->StartModifier(false);
+        else
+            modifier->Stop();
     }
 }
 
@@ -175,6 +266,9 @@ void Enemy::CompleteMovement() {
 void Enemy::ResetMovementModifiers() {
     _onCompleteMovement.clear();
     _alertTurn.Kill();
+    engine::Tweens::Kill(&GetTransform());
+    if (_isUseModifires)
+        for (const auto& modifier : _enemyModifiers) modifier->Stop();
 }
 
 void Enemy::UpdateDestination() {
@@ -192,15 +286,19 @@ LevelPreset* Enemy::GetLevelPreset() const {
 }
 
 void Enemy::Hit(KillEffect killEffect, engine::SceneObject* hitRagdoll,
-                const glm::vec3& hitPosition, const glm::vec3& ammoDiraction) {
+                const glm::vec3& hitPosition, const glm::vec3& ammoDiraction, Ammo* ammo) {
+    (void)hitRagdoll;
     // Enemies of stations the character has not reached (or has left) are out of play.
     if (const Level* level = GetComponentInParent<Level>()) {
         const LevelPreset* own = GetLevelPreset();
         if (own && level->CurrentPresset() != own) return;
     }
+    if (ammo) _hittedAmmos.emplace_back(ammo);
     if (_isLive) {
         StartKillEffect(killEffect, hitPosition, ammoDiraction, true);
         Kill(hitPosition);
+    } else {
+        PlayEnemySound(Core::SoundGameplay::HitGround);
     }
     AddForce(ammoDiraction);
 }
@@ -214,6 +312,10 @@ void Enemy::Kill(bool isKilledByPlayer) {
     }
     StopMovement();
     ResetMovementModifiers();
+    EnemyBase* body = GetEnemyBase();
+    if (body) {
+        if (engine::ParticleSystem* alert = body->AlertParticle()) alert->Stop(true);
+    }
     if (FieldOfView* cone = GetFieldOfView()) cone->GetSceneObject().SetActive(false);
     // A dead enemy never runs on or presses.
     _alertSequence.Kill();
@@ -221,23 +323,130 @@ void Enemy::Kill(bool isKilledByPlayer) {
     if (GameManager* gm = GameManager::Instance();
         gm && gm->GetGameState() == GameState::Gameplay && gm->GetMainCharacter())
         gm->GetMainCharacter()->KilledEnemy(this);
+    if (body && body->Rank()) body->Rank()->SetActive(false);
     OnKilled.Invoke(isKilledByPlayer, this);
 }
 
 void Enemy::Kill(const glm::vec3& hitPosition) {
     if (!_isLive) return;
     _killPosition = hitPosition;
+    if (GameManager* gm = GameManager::Instance()) {
+        const glm::vec3 centre = GetTransform().Position() + glm::vec3(0.0f, kDropHeight, 0.0f);
+        const int count = _enemyRankData.DropXpCount;
+        if (Dropper* dropper = gm->GetXpDropper(); dropper && count > 0) {
+            MainCharacter* character = gm->GetMainCharacter();
+            if (IsCarLevel() && character)
+                dropper->DynamicDrop(centre, character->GetTransform(), count);
+            else
+                dropper->DropXpFromEnemy(centre, count);
+        }
+    }
     Kill(true);
+    if (TapticManager* taptic = TapticManager::Instance())
+        taptic->CallTaptic(TapticType::LightImpact);
+    if (EnemyBase* body = GetEnemyBase()) {
+        if (engine::ParticleSystem* hit = body->HitParticle()) {
+            hit->GetTransform().SetPosition(hitPosition);
+            hit->Play();
+        }
+    }
 }
 
 void Enemy::StartKillEffect(KillEffect killEffect, const glm::vec3& hitPosition,
                             const glm::vec3& ammoDiraction, bool isPlaySound) {
     _killEffectCalls.push_back({killEffect, hitPosition, ammoDiraction, isPlaySound});
+    PlayKillEffect(killEffect, hitPosition, ammoDiraction, isPlaySound);
+}
+
+void Enemy::PlayKillEffect(KillEffect killEffect, const glm::vec3& hitPosition,
+                           const glm::vec3& ammoDiraction, bool isPlaySound) {
+    if (isPlaySound && !_isPlayedKillEffect) {
+        if (const auto sound = KillEffectSound(killEffect)) PlayEnemySound(*sound);
+    }
+    const bool car = IsCarLevel();
+    EnemyBase* body = GetEnemyBase();
+    RagdollController* ragdoll = GetRagdollController();
+    const auto ragdollOn = [ragdoll] {
+        if (ragdoll) ragdoll->SetActiveRagdoll(true);
+    };
+    const auto face = [body](EnemyEmotion emotion) {
+        if (body) body->SetEmotion(emotion);
+    };
+    switch (killEffect) {
+        case KillEffect::Default:
+            ragdollOn();
+            face(EnemyEmotion::Dead);
+            if (!_isPlayedKillEffect && body) body->SetColoress(1.0f);
+            break;
+        case KillEffect::Freese:
+            if (car) {
+                ragdollOn();
+                face(EnemyEmotion::Dead);
+            } else {
+                // Frozen standing, inside the ice.
+                face(EnemyEmotion::Alert);
+            }
+            if (body) body->ActivateIce(!car);
+            break;
+        case KillEffect::Electro:
+            ragdollOn();
+            if (body) body->ActivateElectroBody();
+            face(EnemyEmotion::Dead);
+            if (body) body->SetColoress(1.0f);
+            break;
+        case KillEffect::Cupid:
+            if (car) {
+                ragdollOn();
+            } else if (AnimatorController* animator = _animatorController.get()) {
+                animator->ResetAllTriggers<EnemyAnimationType>();
+                animator->SetInt(EnemyIntAnimation::IndexLoveDance,
+                                 GetEngine().GetRandom().Range(0, kLoveDanceCount));
+                animator->SetTrigger(EnemyAnimationType::Cupid);
+            }
+            if (body) body->ActivateLove(hitPosition);
+            face(EnemyEmotion::Alert);
+            break;
+        case KillEffect::Poison:
+            _isPlayedKillEffect = true;
+            PlayKillEffect(KillEffect::Default, hitPosition, ammoDiraction, false);
+            if (body) body->StartPoisonEffect(hitPosition, !car);
+            face(EnemyEmotion::Dead);
+            break;
+        case KillEffect::NANO:
+            _isPlayedKillEffect = true;
+            PlayKillEffect(KillEffect::Default, hitPosition, ammoDiraction, false);
+            if (body) body->StartNanoEffect(hitPosition);
+            face(EnemyEmotion::Dead);
+            break;
+    }
 }
 
 void Enemy::AddForce(const glm::vec3& diraction) {
     const float length = glm::length(diraction);
-    _forces.push_back(length <= 1e-5f ? glm::vec3(0.0f) : diraction / length);
+    const glm::vec3 direction = length <= 1e-5f ? glm::vec3(0.0f) : diraction / length;
+    _forces.push_back(direction);
+    RagdollController* ragdoll = GetRagdollController();
+    if (!ragdoll || !ragdoll->IsEnabledRagdoll()) return;
+    const float c = IsCarLevel() ? kForceInCar : kForceOnFoot;
+    ragdoll->SetForceAndRandomAngularVelocity(c * direction + glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+void Enemy::ResetEnemy() {
+    _isLive = true;
+    _isPlayedKillEffect = false;
+    if (engine::NavMeshAgent* agent = Agent()) agent->SetEnabled(true);
+    EnemyBase* body = GetEnemyBase();
+    if (RagdollController* ragdoll = GetRagdollController()) ragdoll->SetActiveRagdoll(false);
+    if (body) {
+        if (body->Rank()) body->Rank()->SetActive(false);
+        body->SetEmotion(EnemyEmotion::Default);
+    }
+    for (const engine::Ref<Ammo>& ref : _hittedAmmos) {
+        if (Ammo* ammo = ref.Get()) {
+            if (PoolableElement* pooled = ammo->GetComponent<PoolableElement>()) pooled->Return();
+        }
+    }
+    _hittedAmmos.clear();
 }
 
 FieldOfView* Enemy::GetFieldOfView() const {
@@ -249,8 +458,27 @@ void Enemy::SetFieldOfView(FieldOfView* fieldOfView) {
 }
 
 void Enemy::Update() {
-    if (!_isEnabledAi) return;
-    if (FieldOfView* cone = GetFieldOfView()) cone->DrawFieldOfView();
+    if (_isEnabledAi) {
+        if (FieldOfView* cone = GetFieldOfView()) cone->DrawFieldOfView();
+    }
+    const EnemyBase* body = GetEnemyBase();
+    engine::SceneObject* icon = body ? body->Rank() : nullptr;
+    if (!icon || !icon->ActiveSelf()) return;
+    const engine::SceneCamera* camera = nullptr;
+    if (const GameManager* gm = GameManager::Instance(); gm && gm->GetMainCharacter())
+        camera = gm->GetMainCharacter()->Camera();
+    if (!camera) camera = engine::SceneCamera::Main();
+    if (!camera) return;
+    engine::Transform& t = icon->GetTransform();
+    const glm::vec3 toCamera = camera->GetTransform().Position() - t.Position();
+    if (glm::length(toCamera) > 1e-4f) t.SetRotation(engine::LookRotation(toCamera));
+}
+
+void Enemy::LateUpdate() {
+    const EnemyBase* body = GetEnemyBase();
+    engine::SceneObject* icon = body ? body->Rank() : nullptr;
+    if (!icon || !icon->ActiveSelf()) return;
+    icon->GetTransform().SetPosition(HeadPoint().Position() + _rankOffsetPosition);
 }
 
 void Enemy::FixedUpdate() {
@@ -295,17 +523,30 @@ void Enemy::ReachAlertButton() {
 
 void Enemy::PushAlertButton() {
     if (!_isLive) return;
+    if (!GetAnimator()) {
+        // Only the push animation's event ends the level.
+        engine::Log::Error(
+            "Enemy '{}': no animator, so its push on the alarm button cannot end "
+            "the level",
+            GetSceneObject().Name());
+        return;
+    }
     SetAnimationTrigger(EnemyAnimationType::PushingButton);
-    // The pushing animation has no event to end the level on yet, so the press ends it.
-    FailLevel();
 }
 
 void Enemy::FailLevel() {
+    // A push cut short by a kill loses nothing.
+    if (!_isLive) return;
     GameManager* manager = GameManager::Instance();
     if (!manager || manager->GetGameState() != GameState::Gameplay) return;
-    if (LevelPreset* station = CurrentStationOf(*this)) {
-        if (AlertButton* button = station->GetAlertButton()) button->StartAlert();
-    }
+    AlertButton* button = nullptr;
+    if (LevelPreset* station = CurrentStationOf(*this)) button = station->GetAlertButton();
+    const glm::vec3 target =
+        (button ? button->GetTransform().Position() : GetTransform().Position()) +
+        glm::vec3(0.0f, kFailZoomHeight, 0.0f);
+    if (MainCharacter* character = manager->GetMainCharacter())
+        character->ZoomOnPosition(target, 1.0f, kFailZoomStrange);
+    if (button) button->StartAlert();
     manager->SetGameStateIfChanged(GameState::Lose);
 }
 
@@ -332,7 +573,12 @@ void Enemy::StartAlert(const glm::vec3& alertObjectPosition, bool isSeeBody, boo
     StopMovement();
     _isAlert = true;
     ResetMovementModifiers();
+    EnemyBase* body = GetEnemyBase();
+    if (body) body->SetEmotion(EnemyEmotion::SeeBody);
     if (engine::NavMeshAgent* agent = Agent()) agent->SetSpeed(_runSpeed);
+    if (body) {
+        if (engine::ParticleSystem* alert = body->AlertParticle()) alert->Play();
+    }
     if (FieldOfView* cone = GetFieldOfView())
         cone->SetColor(kFieldOfViewAlertColor, kFieldOfViewAlertColorTime);
     if (isInst) return;
@@ -340,6 +586,8 @@ void Enemy::StartAlert(const glm::vec3& alertObjectPosition, bool isSeeBody, boo
         _alertTurn = engine::Tweens::Rotate(GetTransform(), *face, kAlertTurnTime);
     SetAnimationTrigger(isSeeBody ? EnemyAnimationType::AlertSeesBody
                                   : EnemyAnimationType::AlertSeesEnemy);
+    const int scream = GetEngine().GetRandom().Range(0, 3);
+    PlayEnemySound(static_cast<Core::SoundStartAlert>(scream));
 }
 
 }  // namespace fletch

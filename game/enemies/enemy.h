@@ -8,11 +8,15 @@
 // the navigation agent, the arrival at the button (the station's alarm slow motion, the
 // wait) and the press that loses the level. A kill cancels every pending step.
 //
-// Not here yet: patrol modifiers, ragdoll, kill visuals, experience drops and sounds
-// (StartKillEffect and AddForce record what they were asked).
+// The body (EnemyBase) shows it: animator, ragdoll, face, kill looks and the rank icon. The
+// patrol is a list of modifiers (a rotator, then a walk along a path) made at Init from the
+// authored settings; they run while the AI is on and stop for good once the enemy is
+// alerted or dead. The press on the alarm button only starts the PushingButton animation;
+// its FailLevel event (EnemyAnimationEvents) ends the level.
 
 #include "core/helpers/action.h"
 #include "core/helpers/enum_extensions.h"
+#include "game/progression/progression.h"
 
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
@@ -21,6 +25,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +38,13 @@ class NavMeshAgent;
 
 namespace fletch {
 
+class Ammo;
 class AlertButton;
+class AnimatorController;
+class EnemyBase;
 class FieldOfView;
+class IEnemyModifier;
+class RagdollController;
 class Level;
 class LevelPreset;
 
@@ -106,16 +116,25 @@ public:
     static constexpr float kRunSpeed = 2.15f;               // m/s, agent speed once alerted
     static constexpr float kAlertTurnTime = 0.3f;           // seconds to face the cause
     static constexpr float kButtonTurnRate = 4.0f;          // lerp factor per second at the button
+    static constexpr float kForceOnFoot = 5.0f;      // m/s of launch per unit of shot direction
+    static constexpr float kForceInCar = 1.0f;       // the same on car levels
+    static constexpr float kDropHeight = 1.0f;       // m above the enemy where coins burst out
+    static constexpr int kLoveDanceCount = 3;        // love dances of the controller, 0..2
+    static constexpr float kFailZoomHeight = 3.0f;   // m above the button the camera zooms to
+    static constexpr float kFailZoomStrange = 0.7f;  // the zoom's strength
+
+    Enemy();
+    ~Enemy() override;
 
     using MovementCallback = std::function<void(Enemy&)>;
 
-    // What a call of StartAlert reported (recorded until the alarm run exists).
+    // What a call of StartAlert reported (kept for level code and tests).
     struct AlertCall {
         glm::vec3 alertObjectPosition;
         bool isSeeBody;
         bool isInst;
     };
-    // What a call of StartKillEffect asked for (recorded until the kill visuals exist).
+    // What a call of StartKillEffect asked for (kept for level code and tests).
     struct KillEffectCall {
         KillEffect effect;
         glm::vec3 hitPosition;
@@ -155,6 +174,13 @@ public:
     void SetSpeeds(float walkSpeed, float runSpeed);
 
     // Body parts ----------------------------------------------------------------------------
+    // The body on the model; found below the enemy at Init when not set.
+    EnemyBase* GetEnemyBase() const;
+    void SetEnemyBase(EnemyBase* body);
+    // The body's ragdoll, or nullptr.
+    RagdollController* GetRagdollController() const;
+    // Made at Init on the animator: triggers of EnemyAnimationType, ints of EnemyIntAnimation.
+    AnimatorController* GetAnimatorController() const { return _animatorController.get(); }
     // The navigation agent on the enemy's root; found on the object at Init when not set.
     // Without one the enemy does not move (moves still start and can be completed).
     engine::NavMeshAgent* Agent() const;
@@ -165,8 +191,20 @@ public:
     // Sets the trigger of that name on the animator, when there is one.
     void SetAnimationTrigger(EnemyAnimationType trigger);
 
-    // Once, when first enabled (or earlier by a level): agent speed and position updates,
-    // the station. Later calls do nothing.
+    // What the enemy's rank is worth (coins) and wears (icon): from the rank table at Init.
+    const EnemyRankData& GetEnemyRankData() const { return _enemyRankData; }
+
+    // Patrol ---------------------------------------------------------------------------------
+    // Whether the patrol modifiers run (authored rotator or movement settings turn it on).
+    bool IsUseModifires() const { return _isUseModifires; }
+    // Init's modifiers, the rotator first, then the movement.
+    const std::vector<std::unique_ptr<IEnemyModifier>>& EnemyModifiers() const {
+        return _enemyModifiers;
+    }
+
+    // Once, when first enabled (or earlier by a level): rank data, animator controller,
+    // agent speed, the station, the patrol modifiers, the test skin, the face and the rank
+    // icon. Later calls do nothing.
     virtual void Init();
     bool IsInited() const { return _isInited; }
 
@@ -193,22 +231,35 @@ public:
     AlertButton* GetAlertButton() const;
 
     // Operations ----------------------------------------------------------------------------
-    // The station switches its enemies on when the character arrives and off otherwise.
-    virtual void SetEnableAI(bool isEnable) { _isEnabledAi = isEnable; }
+    // The station switches its enemies on when the character arrives and off otherwise; the
+    // patrol starts and stops with it (an alerted or dead enemy never patrols again).
+    virtual void SetEnableAI(bool isEnable);
     // A projectile hit. On an escape level a hit on an enemy of another station than the
-    // current one changes nothing. A live enemy gets the kill effect and dies; a dead body
-    // is only pushed again.
+    // current one changes nothing. The projectile is kept (it sticks in the body). A live
+    // enemy gets the kill effect and dies; a dead body plays HitGround; both are pushed.
     virtual void Hit(KillEffect killEffect, engine::SceneObject* hitRagdoll,
-                     const glm::vec3& hitPosition, const glm::vec3& ammoDiraction);
-    // Dies (once): IsLive goes false and OnKilled is raised.
+                     const glm::vec3& hitPosition, const glm::vec3& ammoDiraction,
+                     Ammo* ammo = nullptr);
+    // Dies (once): body kinematic, agent off, alert particle and cone off, pending steps
+    // killed, the character told (in Gameplay), rank icon hidden, OnKilled raised.
     virtual void Kill(bool isKilledByPlayer);
-    // A kill that rewards the player; records the position, then Kill(true).
+    // A kill that rewards the player: coins 1 m above the enemy (carried along with the
+    // character on car levels), Kill(true), a light haptic tap and the hit particle there.
     virtual void Kill(const glm::vec3& hitPosition);
+    // The look of the kill (ragdoll, face, grey-out and the effect's own visuals) and its
+    // sound, once per life: no sound after a poison or nano kill has played its own.
     void StartKillEffect(KillEffect killEffect, const glm::vec3& hitPosition,
                          const glm::vec3& ammoDiraction, bool isPlaySound = true);
-    // Launches the body along the direction (normalised; a length of 1e-5 or less gives
-    // zero). Recorded only, until the ragdoll exists.
+    // Launches the ragdoll with c * direction + up (c = 5 on foot, 1 on car levels; the
+    // direction normalised, a length of 1e-5 or less gives zero). Nothing moves unless the
+    // ragdoll is active (a frozen or dancing enemy stays where it is).
     void AddForce(const glm::vec3& diraction);
+    // A pooled enemy back to life: alive, agent on, ragdoll off, rank icon hidden, face
+    // Default, its projectiles back to their pools. Alert and the button stay as they were.
+    virtual void ResetEnemy();
+    // Projectiles stuck in this enemy since its last reset.
+    const std::vector<engine::Ref<Ammo>>& HittedAmmos() const { return _hittedAmmos; }
+    bool IsPlayedKillEffect() const { return _isPlayedKillEffect; }
 
     // Sight ---------------------------------------------------------------------------------
     // The cone of view, or nullptr for an enemy that sees nothing. While the AI is on the
@@ -226,24 +277,30 @@ public:
     virtual void StartAlert(const glm::vec3& alertObjectPosition, bool isSeeBody,
                             bool isInst = false);
 
-    // The press: PushingButton, then the level is lost (FailLevel). Ignored when dead.
+    // The press: the PushingButton animation, whose FailLevel event loses the level.
+    // Ignored when dead.
     void PushAlertButton();
-    // The station's button lights up and, in Gameplay, the game state becomes Lose.
+    // The event of the push: the camera zooms onto the button (3 m above it) and, in
+    // Gameplay, the button's alarm starts and the game state becomes Lose. Ignored when dead.
     void FailLevel();
 
     // (isKilledByPlayer, enemy), raised once when the enemy dies.
     Action<bool, Enemy*> OnKilled;
 
-    // What the minimal enemy was asked to do, in call order.
+    // What the enemy was asked to do, in call order (AddForce's normalised directions).
     const std::vector<KillEffectCall>& KillEffectCalls() const { return _killEffectCalls; }
     const std::vector<glm::vec3>& Forces() const { return _forces; }
     // Where Kill(hitPosition) was called, when it was.
     const std::optional<glm::vec3>& KillPosition() const { return _killPosition; }
     const std::vector<AlertCall>& AlertCalls() const { return _alertCalls; }
+    // Keys of the sounds the enemy asked the audio service for, in order.
+    const std::vector<std::string>& PlayedSounds() const { return _playedSounds; }
 
 protected:
-    // Draws the cone while the AI is on.
+    // Draws the cone while the AI is on; the rank icon faces the camera.
     void Update() override;
+    // The rank icon follows the head.
+    void LateUpdate() override;
     // DetectVisibleTargets, then the move and the arrival at the button.
     void FixedUpdate() override;
     void OnEnable() override;
@@ -253,6 +310,12 @@ protected:
     void ReachAlertButton();
     // Moves that start from here set the speed, the flag and the trigger.
     void StartedMovement(bool isRun);
+    // Plays a sound through the audio service (when there is one) and notes its key.
+    template <class T>
+    void PlayEnemySound(T sound);
+    void PlayKillEffect(KillEffect killEffect, const glm::vec3& hitPosition,
+                        const glm::vec3& ammoDiraction, bool isPlaySound);
+    bool IsCarLevel() const;
 
     bool _isLive = true;
     bool _isAlert = false;
@@ -270,6 +333,15 @@ private:
     std::optional<glm::vec3> _killPosition;
     engine::Ref<FieldOfView> _fieldOfView;
     std::vector<AlertCall> _alertCalls;
+    std::vector<std::string> _playedSounds;
+    engine::Ref<EnemyBase> _enemyBase;
+    std::unique_ptr<AnimatorController> _animatorController;
+    std::vector<std::unique_ptr<IEnemyModifier>> _enemyModifiers;
+    bool _isUseModifires = false;
+    EnemyRankData _enemyRankData;
+    glm::vec3 _rankOffsetPosition{0.0f};
+    std::vector<engine::Ref<Ammo>> _hittedAmmos;
+    bool _isPlayedKillEffect = false;
 
     float _timeWaitForPressButton = kTimeWaitForPressButton;
     float _walkSpeed = kWalkSpeed;

@@ -1,6 +1,7 @@
 #include "game/enemies/simple_enemy.h"
 
 #include "game/enemies/alert_button.h"
+#include "game/enemies/enemy_base.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/targets_manager.h"
 
@@ -27,6 +28,7 @@ void SimpleEnemy::RunToAlertButton() {
                              GetSceneObject().Name());
         return;
     }
+    if (EnemyBase* body = GetEnemyBase()) body->SetEmotion(EnemyEmotion::Alert);
     MoveTo(button->MovementTarget(), true);
     if (const GameManager* manager = GameManager::Instance()) {
         if (TargetsManager* targets = manager->GetTargetsManager())

@@ -6,13 +6,14 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_builders.h"
 #include "engine/scene/mesh_renderer.h"
+#include "engine/scene/particle_system.h"
 #include "engine/world/collider.h"
+#include "engine/world/physics_system.h"
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy.h"
-#include "game/enemies/target_detection_helper.h"
+#include "game/enemies/enemy_body.h"
 #include "game/flow/level.h"
 #include "game/flow/level_catalogue.h"
-#include "engine/world/physics_system.h"
 #include "game/flow/material_palette.h"
 #include "game/flow/scenery_piece.h"
 
@@ -45,7 +46,9 @@ std::shared_ptr<engine::Material> PaletteMaterial(const std::string& name) {
     return m;
 }
 
-glm::mat4 Translate(const glm::vec3& v) { return glm::translate(glm::mat4(1.0f), v); }
+glm::mat4 Translate(const glm::vec3& v) {
+    return glm::translate(glm::mat4(1.0f), v);
+}
 
 // The piece's mesh in its own axes, bottom face at the object's position (the shapes list
 // of SceneryPiece says what Size means for each).
@@ -61,8 +64,8 @@ engine::Mesh PieceMesh(const SceneryPiece& p) {
         case SceneryShape::Ramp: {
             // The builder's slope rises toward -Z; ours rises toward +Z.
             mesh = engine::BuildRamp(s);
-            mesh.Transform(glm::rotate(Translate({0, s.y * 0.5f, 0}), glm::pi<float>(),
-                                       glm::vec3(0, 1, 0)));
+            mesh.Transform(
+                glm::rotate(Translate({0, s.y * 0.5f, 0}), glm::pi<float>(), glm::vec3(0, 1, 0)));
             break;
         }
         case SceneryShape::Cylinder:
@@ -115,33 +118,6 @@ void AddRenderer(engine::SceneObject& o, engine::Mesh mesh, const std::string& m
     r->isStatic = isStatic;
 }
 
-// A stand-in body for an enemy: a capsule and a head, facing its forward. The body is what
-// projectiles hit and what other enemies see when it lies dead.
-void DressEnemy(engine::Engine& e, Enemy& enemy, Level* level) {
-    engine::SceneObject& o = enemy.GetSceneObject();
-    engine::SceneObject* body = e.CreateObject("Body", &o.GetTransform());
-    body->SetLayer(engine::Physics::NameToLayer("EnemyRagdoll"));
-    body->SetTag(std::string(kEnemyRagdollTag));
-    auto* capsule = body->AddComponent<engine::CapsuleCollider>();
-    capsule->SetRadius(0.3f);
-    capsule->SetHeight(1.8f);
-    capsule->SetCenter({0, 0.9f, 0});
-    if (level) level->MapRagdoll(&body->GetTransform(), &enemy);
-    engine::Mesh torso = engine::BuildCapsule(0.3f, 1.5f, 8, 2);
-    torso.Transform(Translate({0, 0.75f, 0}));
-    AddRenderer(*body, std::move(torso), "EnemyOrange", false);
-    engine::SceneObject* head = e.CreateObject("Head", &o.GetTransform());
-    engine::Mesh h = engine::BuildSphere(0.22f, 8, 6);
-    h.Transform(Translate({0, 1.7f, 0}));
-    AddRenderer(*head, std::move(h), "EnemyOrange", false);
-    engine::SceneObject* visor = e.CreateObject("Visor", &o.GetTransform());
-    AddRenderer(*visor, [] {
-        engine::Mesh v = engine::BuildBox({0.3f, 0.08f, 0.1f});
-        v.Transform(Translate({0, 1.75f, 0.2f}));
-        return v;
-    }(), "Metal", false);
-}
-
 }  // namespace
 
 void DressLevel(engine::SceneObject& levelRoot) {
@@ -169,18 +145,19 @@ void DressLevel(engine::SceneObject& levelRoot) {
                 vertices.reserve(mesh.Vertices().size());
                 for (const engine::Vertex& v : mesh.Vertices()) vertices.push_back(v.position);
                 o.AddComponent<engine::MeshCollider>()->SetMesh(std::move(vertices),
-                                                                 mesh.Indices());
+                                                                mesh.Indices());
                 break;
             }
             case SceneryShape::Ladder:
-            case SceneryShape::Zipline: break;
+            case SceneryShape::Zipline:
+                break;
         }
         AddRenderer(o, std::move(mesh), p->Material, isStatic);
     }
     std::vector<Enemy*> enemies;
     levelRoot.GetComponentsInChildren(enemies, true);
     Level* level = levelRoot.GetComponent<Level>();
-    for (Enemy* enemy : enemies) DressEnemy(e, *enemy, level);
+    for (Enemy* enemy : enemies) BuildEnemyBody(*enemy, level);
     std::vector<AlertButton*> buttons;
     levelRoot.GetComponentsInChildren(buttons, true);
     for (AlertButton* b : buttons) {
@@ -191,6 +168,17 @@ void DressLevel(engine::SceneObject& levelRoot) {
         AddRenderer(b->GetSceneObject(), std::move(post), "Metal", true);
         engine::SceneObject* k = e.CreateObject("Knob", &b->GetTransform());
         AddRenderer(*k, std::move(knob), "AlarmRed", false);
+        // Red sparks when the alarm goes off.
+        engine::SceneObject* sparks = e.CreateObject("AlertParticle", &b->GetTransform());
+        sparks->GetTransform().SetLocalPosition({0, 1.3f, 0});
+        auto* particle = sparks->AddComponent<engine::ParticleSystem>();
+        particle->settings.loop = true;
+        particle->settings.rate = 15.0f;
+        particle->settings.maxParticles = 30;
+        particle->settings.colourStart = {1.0f, 0.15f, 0.1f, 1.0f};
+        particle->settings.colourEnd = {1.0f, 0.15f, 0.1f, 0.0f};
+        particle->material = engine::MaterialRef(PaletteMaterial("AlarmRed"));
+        b->SetAlertParticle(particle);
     }
 }
 

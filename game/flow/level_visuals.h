@@ -1,7 +1,6 @@
 #pragma once
 // Gives a built level its looks: a low-poly mesh for every scenery piece, painted from the
-// material palette, and simple bodies for the enemies and alarm buttons until the character
-// rigs arrive.
+// material palette, the enemies' humanoid bodies (BuildEnemyBody) and the alarm buttons.
 
 namespace engine {
 class Engine;

@@ -2,12 +2,21 @@
 // level's own navigation mesh: an alerted enemy loses the first level at its button, and a
 // kill before the press keeps the game going.
 
+#include "core/animation/ragdoll_controller.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
+#include "engine/rig/humanoid_rig.h"
+#include "engine/scene/particle_system.h"
+#include "engine/scene/scene_camera.h"
+#include "engine/world/collider.h"
 #include "engine/world/navigation.h"
+#include "engine/world/physics_system.h"
+#include "engine/world/rigidbody.h"
 #include "game/enemies/alert_button.h"
+#include "game/enemies/enemy_base.h"
+#include "game/enemies/field_of_view.h"
 #include "game/enemies/simple_enemy.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_scene.h"
@@ -16,14 +25,19 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_preset.h"
 #include "game/flow/level_visuals.h"
+#include "game/player/main_character.h"
+#include "game/progression/progression.h"
 #include "services/analytics/analytics_manager.h"
 #include "services/analytics/analytics_sink.h"
 #include "ui/pages/tap_to_start.h"
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace fletch {
 namespace {
@@ -94,6 +108,67 @@ TEST_F(EnemyAlarmGameTest, KillingItAtTheButtonKeepsTheLevel) {
     RunUntil([&] { return gm->GetGameState() == GameState::Lose; }, 6.0f);
     EXPECT_NE(gm->GetGameState(), GameState::Lose);
     EXPECT_FALSE(station->GetAlertButton()->IsAlert());
+}
+
+TEST_F(EnemyAlarmGameTest, EveryColliderOfTheBodyIsAnEnemyRagdollMappedToItsEnemy) {
+    Level* level = gm->GetLevelManager()->CurrentLevel().GetLevel<Level>();
+    std::vector<engine::Collider*> colliders;
+    enemy->GetSceneObject().GetComponentsInChildren(colliders, true);
+    ASSERT_GE(colliders.size(), static_cast<size_t>(engine::kRagdollBoneCount));
+    const int layer = engine::Physics::NameToLayer("EnemyRagdoll");
+    for (engine::Collider* c : colliders) {
+        if (c->GetComponentInParent<FieldOfView>()) continue;  // the cone has none, but be sure
+        const engine::SceneObject& o = c->GetSceneObject();
+        EXPECT_EQ(o.Layer(), layer) << o.Name();
+        EXPECT_EQ(o.Tag(), "EnemyRagdoll") << o.Name();
+        EXPECT_EQ(level->RagdollToEnemy(&c->GetTransform()), enemy) << o.Name();
+    }
+    // Alive, the bodies are kinematic and sit on their animated bones.
+    e.Run(30, kDt);
+    for (const auto& ref : enemy->GetRagdollController()->Rigidbodies()) {
+        engine::Rigidbody* rb = ref.Get();
+        ASSERT_NE(rb, nullptr);
+        EXPECT_TRUE(rb->IsKinematic());
+        EXPECT_LT(glm::distance(rb->Position(), rb->GetTransform().Position()), 1e-3f);
+    }
+}
+
+TEST_F(EnemyAlarmGameTest, AKillByTheShotDropsTheRanksCoinsAboveTheEnemyAndPlaysTheHit) {
+    Dropper* dropper = gm->GetXpDropper();
+    ASSERT_NE(dropper, nullptr);
+    const int before = dropper->DroppedCount();
+    const int worth = enemy->GetEnemyRankData().DropXpCount;
+    ASSERT_GT(worth, 0);
+    const glm::vec3 at = enemy->HeadPoint().Position();
+    enemy->Hit(KillEffect::Default, nullptr, at, {0, 0, 1});
+    EXPECT_EQ(dropper->DroppedCount(), before + worth);
+    engine::ParticleSystem* hit = enemy->GetEnemyBase()->HitParticle();
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit->IsPlaying());
+    EXPECT_LT(glm::distance(hit->GetTransform().Position(), at), 1e-4f);
+    EXPECT_EQ(gm->GetMainCharacter()->KilledEnemiesOnLevel(), 1);
+    EXPECT_FALSE(enemy->GetFieldOfView()->GetSceneObject().ActiveSelf());
+    // A remote kill of a dead enemy drops nothing more.
+    enemy->Kill(at);
+    EXPECT_EQ(dropper->DroppedCount(), before + worth);
+}
+
+TEST_F(EnemyAlarmGameTest, TheRankIconFacesTheCameraAboveTheHeadAndGoesAtDeath) {
+    engine::SceneObject* icon = enemy->GetEnemyBase()->Rank();
+    ASSERT_NE(icon, nullptr);
+    // This rank has no icon of its own: shown here by hand to watch it follow.
+    EXPECT_EQ(icon->ActiveSelf(), !enemy->GetEnemyRankData().RankIcon.empty());
+    const glm::vec3 offset = icon->GetTransform().Position() - enemy->HeadPoint().Position();
+    icon->SetActive(true);
+    e.Run(20, kDt);
+    const glm::vec3 camera = gm->GetMainCharacter()->Camera()->GetTransform().Position();
+    const engine::Transform& t = icon->GetTransform();
+    EXPECT_GT(glm::dot(t.Forward(), glm::normalize(camera - t.Position())), 0.999f);
+    // Where it was set up above the head (the idle sway moves the head by millimetres).
+    EXPECT_LT(glm::distance(t.Position(), enemy->HeadPoint().Position() + offset), 0.01f);
+    EXPECT_GT(offset.y, 0.3f);
+    enemy->Kill(true);
+    EXPECT_FALSE(icon->ActiveSelf());
 }
 
 }  // namespace
