@@ -43,8 +43,10 @@ constexpr float kButtonRepress = 1.0f;
 // The draw: the finger stays down at least this long, and at most the second.
 constexpr float kMinHold = 0.22f;  // game seconds (the hands draw in 0.2 s)
 constexpr float kMaxHold = 1.0f;
-// After a release, the next press waits at least this long.
-constexpr float kMinCooling = 0.3f;  // game seconds
+// After a release, the next press waits at least this long, and while the shot target still
+// stands, this long for the projectile to get there (a bow's arrow covers 30 m in it).
+constexpr float kMinCooling = 0.3f;   // game seconds
+constexpr float kFlightWait = 1.0f;   // game seconds
 // A pixel margin at the screen's edge where targets are not pressed.
 constexpr float kScreenMargin = 8.0f;
 
@@ -254,12 +256,8 @@ bool Autoplayer::ChestOnScreen(const Enemy& guard, glm::vec2& pixel) const {
     const float w = static_cast<float>(_engine.ScreenWidth());
     const float h = static_cast<float>(_engine.ScreenHeight());
     if (p.z <= 0.1f || p.x < kScreenMargin || p.y < kScreenMargin || p.x > w - kScreenMargin ||
-        p.y > h - kScreenMargin) {
-        engine::Log::Debug("autoplay: a guard's chest is off the screen at ({:.0f}, {:.0f}, {:.1f}); camera at ({:.1f}, {:.1f}, {:.1f}) facing ({:.2f}, {:.2f}, {:.2f})",
-                           p.x, p.y, p.z, camera->GetTransform().Position().x, camera->GetTransform().Position().y, camera->GetTransform().Position().z,
-                           camera->GetTransform().Forward().x, camera->GetTransform().Forward().y, camera->GetTransform().Forward().z);
+        p.y > h - kScreenMargin)
         return false;
-    }
     pixel = {p.x, p.y};
     // Nothing in front of it: the first thing under the finger is the guard's own body.
     const engine::Ray ray = camera->ScreenPointToRay(pixel);
@@ -267,12 +265,7 @@ bool Autoplayer::ChestOnScreen(const Enemy& guard, glm::vec2& pixel) const {
     if (!engine::Physics::Raycast(ray.origin, ray.direction, hit, engine::Physics::kInfinity,
                                   engine::kAllLayers, engine::QueryTriggerInteraction::Ignore))
         return false;
-    const bool own = hit.collider && hit.collider->GetTransform().IsChildOf(guard.GetTransform());
-    if (!own && engine::Log::Enabled(engine::LogLevel::Debug))
-        engine::Log::Debug("autoplay: the chest of a guard at pixel ({:.0f}, {:.0f}) is behind {}",
-                           pixel.x, pixel.y,
-                           hit.collider ? hit.collider->GetSceneObject().Name() : "?");
-    return own;
+    return hit.collider && hit.collider->GetTransform().IsChildOf(guard.GetTransform());
 }
 
 std::vector<autoplay::GuardView> Autoplayer::ViewGuards(const std::vector<Enemy*>& guards) const {
@@ -338,9 +331,14 @@ void Autoplayer::Play() {
                 _shotCounted = true;
                 ++_current.shots;
             }
-            if (Now() - _fingerSince >= kMinCooling && weapon->IsCanShoot() &&
-                !weapon->IsShooting())
-                _finger = Finger::Up;
+            {
+                const bool targetDown =
+                    !_target || std::find(live.begin(), live.end(), _target) == live.end();
+                const double since = Now() - _fingerSince;
+                if (since >= kMinCooling && (targetDown || since >= kFlightWait) &&
+                    weapon->IsCanShoot() && !weapon->IsShooting())
+                    _finger = Finger::Up;
+            }
             return;
         case Finger::Up:
             break;
@@ -389,6 +387,9 @@ void Autoplayer::Play() {
     if (!ChestOnScreen(*live[*choice], pixel)) return;
     _target = live[*choice];
     _lastSafeShot = Now();
+    engine::Log::Debug("autoplay: station {}: aiming at the guard at ({:.1f}, {:.1f}, {:.1f})",
+                       _station, views[*choice].feet.x, views[*choice].feet.y,
+                       views[*choice].feet.z);
     Queue(static_cast<int>(engine::PointerAction::Down), pixel);
     _finger = Finger::Aiming;
     _fingerSince = Now();
