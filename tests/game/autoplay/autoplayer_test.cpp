@@ -78,14 +78,18 @@ TEST(Autoplayer, ShootsTheWatcherBeforeTheGuardItWatches) {
     GameScene g(1);  // the second opening level: its second station is a watched pair
     AutoplayOptions options;
     Autoplayer player(g.e, options);
-    // Which of the second station's guards fell first.
+    // Where the second station's guards stood, in the order they fell (the level object is
+    // gone once CONTINUE builds the next one).
     std::vector<const Enemy*> deaths;
+    std::vector<float> deathDepths;
     Drive(g, player, 120.0f, [&] {
         Level* level = g.CurrentLevel();
         if (!level || level->LevelPresets().size() < 2) return;
         for (const Enemy* e : level->LevelPresets()[1]->Enemies()) {
-            if (!e->IsLive() && std::find(deaths.begin(), deaths.end(), e) == deaths.end())
+            if (!e->IsLive() && std::find(deaths.begin(), deaths.end(), e) == deaths.end()) {
                 deaths.push_back(e);
+                deathDepths.push_back(e->GetTransform().Position().z);
+            }
         }
     });
     ASSERT_TRUE(player.IsDone());
@@ -101,8 +105,8 @@ TEST(Autoplayer, ShootsTheWatcherBeforeTheGuardItWatches) {
     EXPECT_EQ(PrefsContainer::Level, 2);
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
     // The watcher (the second guard authored, further back) fell before the watched one.
-    ASSERT_EQ(deaths.size(), 2u);
-    EXPECT_GT(deaths[0]->GetTransform().Position().z, deaths[1]->GetTransform().Position().z);
+    ASSERT_EQ(deathDepths.size(), 2u);
+    EXPECT_GT(deathDepths[0], deathDepths[1]);
 }
 
 TEST(Autoplayer, AfterALossItRetriesUntilTheAttemptLimit) {
