@@ -3,27 +3,27 @@
 #include "app/game_setup.h"
 #include "app/options.h"
 #include "app/prefs_dump.h"
-#include "game/autoplay/autoplayer.h"
-#include "game/flow/game_manager.h"
-#include "game/flow/level_manager_settings.h"
-#include "engine/assets/data_dir.h"
 #include "core/settings/settings.h"
-#include "services/analytics/analytics_sink.h"
+#include "engine/assets/data_dir.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/debugui/debug_ui.h"
 #include "engine/platform/window.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/renderer.h"
 #include "engine/rig/ragdoll_sandbox.h"
 #include "engine/scene/render_system.h"
-#include "engine/audio/audio_system.h"
-#include "engine/debugui/debug_ui.h"
 #include "engine/ui/ui_system.h"
-#include "engine/prefs/prefs.h"
+#include "game/autoplay/autoplayer.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/level_manager_settings.h"
+#include "services/analytics/analytics_sink.h"
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #ifndef FLETCH_VERSION
@@ -41,8 +41,8 @@ double MillisecondsSince(Clock::time_point t0) {
 
 // True when the store is on disk; otherwise the game runs on an in-memory store.
 bool OpenPrefs(const fletch::Options& o) {
-    engine::PrefsStore& store = o.prefsPath.empty() ? engine::Prefs::OpenDefault()
-                                                    : engine::Prefs::Open(o.prefsPath);
+    engine::PrefsStore& store =
+        o.prefsPath.empty() ? engine::Prefs::OpenDefault() : engine::Prefs::Open(o.prefsPath);
     return store.IsPersistent();
 }
 
@@ -90,10 +90,11 @@ int AutoplaySummary(const fletch::Autoplayer& player, double gameSeconds, double
         timeouts += a.result == fletch::AutoplayResult::Timeout;
     }
     const double wall = wallMs / 1000.0;
-    std::printf("autoplay: %d levels, %d won, %d lost, %d timeout, %.2f game s, %.2f wall s, "
-                "speed %.1fx real time\n",
-                player.LevelsFinished(), won, lost, timeouts, gameSeconds, wall,
-                wall > 0 ? gameSeconds / wall : 0.0);
+    std::printf(
+        "autoplay: %d levels, %d won, %d lost, %d timeout, %.2f game s, %.2f wall s, "
+        "speed %.1fx real time\n",
+        player.LevelsFinished(), won, lost, timeouts, gameSeconds, wall,
+        wall > 0 ? gameSeconds / wall : 0.0);
     return player.IsDone() && player.AllWon() ? 0 : 1;
 }
 
@@ -123,8 +124,8 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     engine.SetScreenSize(window->Width(), window->Height());
     engine::RenderSystem& rs = engine::RenderSystem::Get();
     rs.SetRenderer(renderer.get(), window->Width(), window->Height());
-    engine::UiSystem::Get(engine).SetGlEnabled(true);    // drawn after the world
-    engine::DebugUi::Get(engine).SetGlEnabled(true);     // and the debug menu over it all
+    engine::UiSystem::Get(engine).SetGlEnabled(true);  // drawn after the world
+    engine::DebugUi::Get(engine).SetGlEnabled(true);   // and the debug menu over it all
     auto last = Clock::now();
     int frame = 0;
     int rc = 0;
@@ -157,7 +158,8 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
         engine.Step(dt);  // draws in its render phase
         const bool last_frame = o.frames >= 0 && ++frame >= o.frames;
         if (last_frame && !o.screenshotPath.empty()) {
-            if (!engine::SaveScreenshot(o.screenshotPath, window->Width(), window->Height())) rc = 1;
+            if (!engine::SaveScreenshot(o.screenshotPath, window->Width(), window->Height()))
+                rc = 1;
         }
         window->SwapBuffers();
         frameMs.push_back(MillisecondsSince(now));
@@ -167,15 +169,16 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
                 firstInteractiveMs = MillisecondsSince(g_processStart);
         if (last_frame || (player && player->IsDone())) break;
     }
-    if (player) rc = AutoplaySummary(*player, engine.GetTime().gameTime - g0, MillisecondsSince(t0));
+    if (player)
+        rc = AutoplaySummary(*player, engine.GetTime().gameTime - g0, MillisecondsSince(t0));
     if (o.frames >= 0 && !frameMs.empty()) {
         const engine::FrameStats& stats = rs.Stats();
         std::sort(frameMs.begin(), frameMs.end());
-        std::printf("fletch: %d frames, %d draw calls, %lld triangles, frame %.2f ms median, "
-                    "%.2f ms p99, first interactive frame at %.0f ms\n",
-                    frame, stats.drawCalls, static_cast<long long>(stats.triangles),
-                    frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 99 / 100],
-                    firstInteractiveMs);
+        std::printf(
+            "fletch: %d frames, %d draw calls, %lld triangles, frame %.2f ms median, "
+            "%.2f ms p99, first interactive frame at %.0f ms\n",
+            frame, stats.drawCalls, static_cast<long long>(stats.triangles),
+            frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 99 / 100], firstInteractiveMs);
     }
     engine::DebugUi::Get(engine).SetGlEnabled(false);
     engine::UiSystem::Get(engine).SetGlEnabled(false);
@@ -227,7 +230,8 @@ int main(int argc, char** argv) {
             engine::Prefs::DeleteAll();
             std::printf("fletch: preferences cleared\n");
             return 0;
-        default: break;
+        default:
+            break;
     }
 
     if (!o.dataDir.empty()) {
@@ -263,9 +267,9 @@ int main(int argc, char** argv) {
         engine::RunRagdollSandbox(engine);  // the only sandbox: walking figures knocked over
     else
         fletch::SetUpGame(engine);
-    const int rc = !o.headless          ? RunWindowed(engine, o)
-                   : o.autoplay         ? RunAutoplayHeadless(engine, o)
-                                        : RunHeadless(engine, o);
+    const int rc = !o.headless  ? RunWindowed(engine, o)
+                   : o.autoplay ? RunAutoplayHeadless(engine, o)
+                                : RunHeadless(engine, o);
     engine::Prefs::Close();
     return rc;
 }

@@ -122,8 +122,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
             o.command = Command::Sandbox;
             o.sandbox = *v;
-        } else if (a == "--prefs" || a == "--data" || a == "--analytics" ||
-                   a == "--screenshot" || a == "--log-level") {
+        } else if (a == "--prefs" || a == "--data" || a == "--analytics" || a == "--screenshot" ||
+                   a == "--log-level") {
             const std::string* v = value(a);
             if (!v) return std::nullopt;
             if (v->empty()) {

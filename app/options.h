@@ -13,15 +13,15 @@ enum class Command { Play, Help, Version, PrefsDump, PrefsReset, Validate, Sandb
 struct Options {
     Command command = Command::Play;
     bool headless = false;
-    int frames = -1;          // -1 = until the window closes (headless: 600)
-    int windowWidth = 540;    // pixels
+    int frames = -1;        // -1 = until the window closes (headless: 600)
+    int windowWidth = 540;  // pixels
     int windowHeight = 960;
-    std::string prefsPath;    // empty = the default store
-    std::string dataDir;      // empty = found next to the executable
+    std::string prefsPath;  // empty = the default store
+    std::string dataDir;    // empty = found next to the executable
     std::string analyticsPath;
     std::string screenshotPath;
-    std::string logLevel;     // empty = info
-    std::string sandbox;      // the demo scene of --sandbox NAME
+    std::string logLevel;  // empty = info
+    std::string sandbox;   // the demo scene of --sandbox NAME
     uint64_t seed = 1;
     bool autoplay = false;    // the game plays itself through the pointer
     int autoplayLevels = -1;  // levels it plays; -1 = the opening list's length

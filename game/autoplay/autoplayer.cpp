@@ -33,8 +33,8 @@ constexpr float kChestHeight = 1.2f;
 // A guard counts as moving once it has left a circle of this radius, metres.
 constexpr float kStillRadius = 0.03f;
 // Remembered cone poses closer than these to one already kept are not kept again.
-constexpr float kPoseYawStep = 3.0f;    // degrees
-constexpr float kPoseEyeStep = 0.25f;   // metres
+constexpr float kPoseYawStep = 3.0f;   // degrees
+constexpr float kPoseEyeStep = 0.25f;  // metres
 constexpr size_t kMaxPoses = 512;
 // Game seconds the start screen is left alone after it appears (its fade).
 constexpr float kStartScreenSettle = 0.3f;
@@ -45,8 +45,8 @@ constexpr float kMinHold = 0.22f;  // game seconds (the hands draw in 0.2 s)
 constexpr float kMaxHold = 1.0f;
 // After a release, the next press waits at least this long, and while the shot target still
 // stands, this long for the projectile to get there (a bow's arrow covers 30 m in it).
-constexpr float kMinCooling = 0.3f;   // game seconds
-constexpr float kFlightWait = 1.0f;   // game seconds
+constexpr float kMinCooling = 0.3f;  // game seconds
+constexpr float kFlightWait = 1.0f;  // game seconds
 // A pixel margin at the screen's edge where targets are not pressed.
 constexpr float kScreenMargin = 8.0f;
 
@@ -66,9 +66,12 @@ Level* CurrentLevel() {
 
 std::string_view AutoplayResultName(AutoplayResult r) {
     switch (r) {
-        case AutoplayResult::Won: return "won";
-        case AutoplayResult::Lost: return "lost";
-        case AutoplayResult::Timeout: return "timeout";
+        case AutoplayResult::Won:
+            return "won";
+        case AutoplayResult::Lost:
+            return "lost";
+        case AutoplayResult::Timeout:
+            return "timeout";
     }
     return "?";
 }
@@ -79,9 +82,13 @@ Autoplayer::Autoplayer(engine::Engine& engine, AutoplayOptions options)
     _options.attemptsPerLevel = std::max(1, _options.attemptsPerLevel);
 }
 
-bool Autoplayer::AllWon() const { return _wins >= _options.levels; }
+bool Autoplayer::AllWon() const {
+    return _wins >= _options.levels;
+}
 
-double Autoplayer::Now() const { return _engine.GetTime().gameTime; }
+double Autoplayer::Now() const {
+    return _engine.GetTime().gameTime;
+}
 
 void Autoplayer::Queue(int action, glm::vec2 pixel) {
     const float w = static_cast<float>(_engine.ScreenWidth());
@@ -123,8 +130,7 @@ void Autoplayer::StartAttempt() {
     _current = {};
     _current.levelIndex = PrefsContainer::Level;
     GameManager* gm = GameManager::Instance();
-    _current.kind = std::string(
-        EnumExtensions::Name(gm->GetLevelManager()->CurrentLevel().Type));
+    _current.kind = std::string(EnumExtensions::Name(gm->GetLevelManager()->CurrentLevel().Type));
     _current.attempt = _attempt;
     _phase = Phase::Playing;
     _phaseSince = Now();
@@ -312,7 +318,8 @@ void Autoplayer::Play() {
             return;
         case Finger::Aiming: {
             glm::vec2 pixel = _fingerAt;
-            const bool alive = _target && std::find(live.begin(), live.end(), _target) != live.end();
+            const bool alive =
+                _target && std::find(live.begin(), live.end(), _target) != live.end();
             if (alive) ChestOnScreen(*_target, pixel);  // follow it while the hands draw
             const double held = Now() - _fingerSince;
             if (!alive || (weapon->IsAimed() && held >= kMinHold) || held >= kMaxHold) {
@@ -366,19 +373,19 @@ void Autoplayer::Play() {
     const std::vector<autoplay::GuardView> views = ViewGuards(live);
     const glm::vec3 shooter = camera->GetTransform().Position();
     const autoplay::SightMargins margins;
-    std::optional<size_t> choice = autoplay::ChooseTarget(
-        views, shooter, autoplay::Caution::Remembered, margins, blocked);
+    std::optional<size_t> choice =
+        autoplay::ChooseTarget(views, shooter, autoplay::Caution::Remembered, margins, blocked);
     if (!choice && Now() - _lastSafeShot > _options.patienceSeconds)
         choice = autoplay::ChooseTarget(views, shooter, autoplay::Caution::Now, margins, blocked);
     if (!choice) {
         if (Now() - _lastReport > 2.0) {
             _lastReport = Now();
             for (size_t i = 0; i < views.size(); ++i) {
-                engine::Log::Debug("autoplay: waiting: guard {} at ({:.1f}, {:.1f}, {:.1f}) "
-                                   "still {} alert {} in line of fire {}, {} cone poses",
-                                   i, views[i].feet.x, views[i].feet.y, views[i].feet.z,
-                                   views[i].isStill, views[i].isAlert, views[i].inLineOfFire,
-                                   views[i].cones.size());
+                engine::Log::Debug(
+                    "autoplay: waiting: guard {} at ({:.1f}, {:.1f}, {:.1f}) "
+                    "still {} alert {} in line of fire {}, {} cone poses",
+                    i, views[i].feet.x, views[i].feet.y, views[i].feet.z, views[i].isStill,
+                    views[i].isAlert, views[i].inLineOfFire, views[i].cones.size());
             }
         }
         return;

@@ -42,9 +42,9 @@ enum class AutoplayResult { Won, Lost, Timeout };
 std::string_view AutoplayResultName(AutoplayResult r);
 
 struct AutoplayAttempt {
-    int levelIndex = 0;     // the stored level index played
-    std::string kind;       // the level's kind ("Escape")
-    int attempt = 1;        // 1 for the first try
+    int levelIndex = 0;  // the stored level index played
+    std::string kind;    // the level's kind ("Escape")
+    int attempt = 1;     // 1 for the first try
     AutoplayResult result = AutoplayResult::Won;
     double gameSeconds = 0;  // from the start tap to the win or loss
     int shots = 0;           // releases that fired

@@ -9,7 +9,9 @@
 namespace fletch::autoplay {
 namespace {
 
-glm::vec3 Flat(const glm::vec3& v) { return {v.x, 0.0f, v.z}; }
+glm::vec3 Flat(const glm::vec3& v) {
+    return {v.x, 0.0f, v.z};
+}
 
 // Signed difference of two yaws folded into [-180, 180].
 float YawDelta(float a, float b) {
@@ -60,8 +62,7 @@ std::vector<glm::vec3> BodyLandingPoints(const glm::vec3& feet, const glm::vec3&
 }
 
 std::optional<size_t> ChooseTarget(const std::vector<GuardView>& guards, const glm::vec3& shooter,
-                                   Caution caution, const SightMargins& m,
-                                   const WallQuery& walls) {
+                                   Caution caution, const SightMargins& m, const WallQuery& walls) {
     std::optional<size_t> best;
     float bestDistance = std::numeric_limits<float>::max();
     // Running for the button: the alarm comes anyway unless it falls now.

@@ -14,10 +14,10 @@ namespace fletch::autoplay {
 
 // A cone as drawn on the floor: the eye, the axis's world yaw, half the opening and the reach.
 struct SightCone {
-    glm::vec3 eye{0.0f};       // world, metres
-    float yawDegrees = 0.0f;   // world yaw of the axis; 0 looks along +Z
-    float halfAngle = 25.0f;   // degrees
-    float radius = 10.0f;      // metres
+    glm::vec3 eye{0.0f};      // world, metres
+    float yawDegrees = 0.0f;  // world yaw of the axis; 0 looks along +Z
+    float halfAngle = 25.0f;  // degrees
+    float radius = 10.0f;     // metres
 };
 
 // Whether the straight line from `from` to `to` is cut by a wall (true: cut).
@@ -44,9 +44,9 @@ std::vector<glm::vec3> BodyLandingPoints(const glm::vec3& feet, const glm::vec3&
 
 // One guard of the station as the player sees it.
 struct GuardView {
-    glm::vec3 feet{0.0f};  // world, metres
-    bool isAlert = false;  // running for the alarm
-    bool isStill = false;  // has not moved for a moment (a walker is not shot on the move)
+    glm::vec3 feet{0.0f};       // world, metres
+    bool isAlert = false;       // running for the alarm
+    bool isStill = false;       // has not moved for a moment (a walker is not shot on the move)
     bool inLineOfFire = false;  // on screen with nothing in front of its chest
     // Its cone now, then every other pose it has been seen in at this station.
     std::vector<SightCone> cones;
@@ -61,7 +61,6 @@ enum class Caution {
 // shot at once. Otherwise a still guard whose body no other guard can see, by `caution`;
 // the nearest of those.
 std::optional<size_t> ChooseTarget(const std::vector<GuardView>& guards, const glm::vec3& shooter,
-                                   Caution caution, const SightMargins& m,
-                                   const WallQuery& walls);
+                                   Caution caution, const SightMargins& m, const WallQuery& walls);
 
 }  // namespace fletch::autoplay

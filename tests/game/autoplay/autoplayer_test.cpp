@@ -132,8 +132,8 @@ TEST(Autoplayer, AfterALossItRetriesUntilTheAttemptLimit) {
         });
         ASSERT_TRUE(player.IsDone());
         EXPECT_EQ(player.AllWon(), c.won);
-        ASSERT_EQ(player.Attempts().size(), static_cast<size_t>(c.won ? c.forcedLosses + 1
-                                                                      : c.attempts));
+        ASSERT_EQ(player.Attempts().size(),
+                  static_cast<size_t>(c.won ? c.forcedLosses + 1 : c.attempts));
         for (size_t i = 0; i < player.Attempts().size(); ++i) {
             const AutoplayAttempt& a = player.Attempts()[i];
             EXPECT_EQ(a.attempt, static_cast<int>(i) + 1);

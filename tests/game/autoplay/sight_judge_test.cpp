@@ -84,8 +84,8 @@ Pair WatchedPair() {
 
 TEST(ChooseTarget, TheWatcherFallsFirstThoughFurther) {
     const Pair p = WatchedPair();
-    const auto choice = ChooseTarget({p.front, p.back}, {0, 3, 0}, Caution::Remembered,
-                                     SightMargins{}, {});
+    const auto choice =
+        ChooseTarget({p.front, p.back}, {0, 3, 0}, Caution::Remembered, SightMargins{}, {});
     ASSERT_TRUE(choice);
     EXPECT_EQ(*choice, 1u);
     // With the watcher gone, the other is safe.

@@ -4,19 +4,19 @@
 
 #include "core/input/input_controller.h"
 #include "core/prefs/prefs_container.h"
-#include "engine/scene/scene_camera.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/scene/scene_camera.h"
+#include "engine/world/navigation.h"
+#include "engine/world/physics_system.h"
 #include "game/enemies/enemy.h"
 #include "game/flow/game_scene.h"
 #include "game/flow/level.h"
 #include "game/flow/level_catalogue.h"
 #include "game/flow/level_manager.h"
-#include "game/flow/level_visuals.h"
-#include "engine/world/navigation.h"
-#include "engine/world/physics_system.h"
 #include "game/flow/level_preset.h"
+#include "game/flow/level_visuals.h"
 #include "game/player/main_character.h"
 #include "services/analytics/analytics_manager.h"
 #include "services/analytics/analytics_sink.h"
@@ -92,9 +92,9 @@ TEST_F(GameFlowTest, BootsIntoTapToPlayOnLevelZero) {
     EXPECT_TRUE(CurrentLevel()->IsNavMeshBuilt());
     EXPECT_TRUE(engine::NavSystem::Of(e).World().HasMesh());
     engine::PhysicsHit hit;
-    EXPECT_TRUE(engine::Physics::Raycast(CurrentLevel()->StartLevelPoint()->Position() +
-                                             glm::vec3(0, 0.5f, 0),
-                                         {0, -1, 0}, hit, 20.0f));
+    EXPECT_TRUE(engine::Physics::Raycast(
+        CurrentLevel()->StartLevelPoint()->Position() + glm::vec3(0, 0.5f, 0), {0, -1, 0}, hit,
+        20.0f));
 }
 
 TEST_F(GameFlowTest, WinThenNextLevelStoresLevelPlusOne) {

@@ -92,7 +92,8 @@ TEST_F(ShippedLevelTest, NightLevelsLightTheirLamps) {
     Level* level = dynamic_cast<Level*>(Generate("level_003"));
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->Theme(), LevelThemeType::Night);
-    EXPECT_TRUE(level->GetTransform().Find("Scenery")->Find("Lamp_0")->GetSceneObject().ActiveSelf());
+    EXPECT_TRUE(
+        level->GetTransform().Find("Scenery")->Find("Lamp_0")->GetSceneObject().ActiveSelf());
 }
 
 TEST_F(ShippedLevelTest, PatrolPointsStayBesideTheWalkingEnemy) {

@@ -97,9 +97,8 @@ TEST(LevelWeapon, AnUnknownWeaponNamesTheFileAndTheField) {
 }
 
 TEST(OpeningLevels, EightInOrderInBothLists) {
-    const std::vector<std::string> expected = {"level_001", "level_002", "level_003",
-                                               "level_004", "level_005", "level_006",
-                                               "level_007", "level_008"};
+    const std::vector<std::string> expected = {"level_001", "level_002", "level_003", "level_004",
+                                               "level_005", "level_006", "level_007", "level_008"};
     EXPECT_EQ(StartLevels(), expected);
     EXPECT_EQ(engine::JsonFile::Load(kData / "Core" / "LevelManagerSettings.json")
                   .Root()
@@ -155,10 +154,11 @@ TEST(OpeningLevels, TogetherTheyTeachEveryLesson) {
             }
         }
     }
-    EXPECT_THAT(travels, ::testing::IsSupersetOf({MovementTrafficType::Ladder,
-                                                   MovementTrafficType::Fan,
-                                                   MovementTrafficType::Zipline}));
-    EXPECT_THAT(themes, ::testing::UnorderedElementsAre(LevelThemeType::Day, LevelThemeType::Night));
+    EXPECT_THAT(travels,
+                ::testing::IsSupersetOf({MovementTrafficType::Ladder, MovementTrafficType::Fan,
+                                         MovementTrafficType::Zipline}));
+    EXPECT_THAT(themes,
+                ::testing::UnorderedElementsAre(LevelThemeType::Day, LevelThemeType::Night));
     ASSERT_GE(weapons.size(), 2u);
     EXPECT_EQ(weapons[0], WeaponType::Bow);
     EXPECT_EQ(weapons[1], WeaponType::Bow);
@@ -222,7 +222,9 @@ struct Lesson {
     size_t wrongFirst;              // a guard whose body another guard sees
 };
 
-void PrintTo(const Lesson& l, std::ostream* os) { *os << l.name; }
+void PrintTo(const Lesson& l, std::ostream* os) {
+    *os << l.name;
+}
 
 class LessonOrderTest : public LessonTest, public ::testing::WithParamInterface<Lesson> {};
 
@@ -253,14 +255,10 @@ TEST_P(LessonOrderTest, TheRightOrderStaysUnseen) {
 }
 
 const Lesson kLessons[] = {
-    {"WatcherBehindTheGuard", 1, 1, {1, 0}, 0},
-    {"WalkerFacingTheGuard", 2, 1, {0, 1}, 1},
-    {"TurnerFacingTheGuard", 3, 1, {0, 1}, 1},
-    {"ShurikenWatchedPair", 5, 0, {1, 0}, 0},
-    {"ChainOfThreeFront", 6, 1, {2, 1, 0}, 0},
-    {"ChainOfThreeMiddle", 6, 1, {2, 1, 0}, 1},
-    {"KnifeWatchedPair", 7, 1, {1, 0}, 0},
-    {"KnifeTurner", 7, 2, {0, 1}, 1},
+    {"WatcherBehindTheGuard", 1, 1, {1, 0}, 0}, {"WalkerFacingTheGuard", 2, 1, {0, 1}, 1},
+    {"TurnerFacingTheGuard", 3, 1, {0, 1}, 1},  {"ShurikenWatchedPair", 5, 0, {1, 0}, 0},
+    {"ChainOfThreeFront", 6, 1, {2, 1, 0}, 0},  {"ChainOfThreeMiddle", 6, 1, {2, 1, 0}, 1},
+    {"KnifeWatchedPair", 7, 1, {1, 0}, 0},      {"KnifeTurner", 7, 2, {0, 1}, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Opening, LessonOrderTest, ::testing::ValuesIn(kLessons),
