@@ -18,6 +18,7 @@
 #include "game/flow/level.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/level_preset.h"
+#include "game/player/aim_controller.h"
 #include "game/player/character_weapon.h"
 #include "game/player/main_character.h"
 
@@ -47,6 +48,8 @@ constexpr float kMaxHold = 1.0f;
 // stands, this long for the projectile to get there (a bow's arrow covers 30 m in it).
 constexpr float kMinCooling = 0.3f;  // game seconds
 constexpr float kFlightWait = 1.0f;  // game seconds
+// Pixels between the aim marker and the target at which the finger lets go.
+constexpr float kAimTolerance = 4.0f;
 // A pixel margin at the screen's edge where targets are not pressed.
 constexpr float kScreenMargin = 8.0f;
 
@@ -274,6 +277,31 @@ bool Autoplayer::ChestOnScreen(const Enemy& guard, glm::vec2& pixel) const {
     return hit.collider && hit.collider->GetTransform().IsChildOf(guard.GetTransform());
 }
 
+AimController* Autoplayer::Marker() const {
+    GameManager* gm = GameManager::Instance();
+    MainCharacter* character = gm ? gm->GetMainCharacter() : nullptr;
+    return character ? character->GetSceneObject().GetComponentInChildren<AimController>()
+                     : nullptr;
+}
+
+float Autoplayer::AimError(glm::vec2 target) const {
+    const AimController* aim = Marker();
+    if (!aim || !aim->IsMarkerShown()) return 0.0f;  // no marker: the aim is the finger
+    return glm::distance(aim->CurrentAimScreenPoint(), target);
+}
+
+glm::vec2 Autoplayer::FingerFor(glm::vec2 target, bool firstPress) const {
+    const AimController* aim = Marker();
+    if (!aim || aim->_shootingInputType != ShootingInputType::AimBetweenCenterAndTap)
+        return target;  // the aim is where the finger is
+    const glm::vec2 centre = aim->ScreenSize() * 0.5f;
+    // The press puts the marker halfway from the centre to the finger; then the marker
+    // follows the drag, scaled by the sensitivity: drag by what is still missing.
+    if (firstPress || !aim->IsMarkerShown()) return centre + (target - centre) * 2.0f;
+    const float sensitivity = std::max(aim->_swapSensitivity, 0.05f);
+    return _fingerAt + (target - aim->CurrentAimScreenPoint()) / sensitivity;
+}
+
 std::vector<autoplay::GuardView> Autoplayer::ViewGuards(const std::vector<Enemy*>& guards) const {
     std::vector<autoplay::GuardView> views;
     const double now = Now();
@@ -317,18 +345,19 @@ void Autoplayer::Play() {
         case Finger::Tapping:
             return;
         case Finger::Aiming: {
-            glm::vec2 pixel = _fingerAt;
+            glm::vec2 target = _aimAt;
             const bool alive =
                 _target && std::find(live.begin(), live.end(), _target) != live.end();
-            if (alive) ChestOnScreen(*_target, pixel);  // follow it while the hands draw
+            if (alive && ChestOnScreen(*_target, target)) _aimAt = target;  // it may walk
             const double held = Now() - _fingerSince;
-            if (!alive || (weapon->IsAimed() && held >= kMinHold) || held >= kMaxHold) {
-                Queue(static_cast<int>(engine::PointerAction::Up), pixel);
+            const bool onTarget = AimError(target) <= kAimTolerance;
+            if (!alive || (weapon->IsAimed() && held >= kMinHold && onTarget) || held >= kMaxHold) {
+                Queue(static_cast<int>(engine::PointerAction::Up), _fingerAt);
                 _finger = Finger::Cooling;
                 _fingerSince = Now();
                 _shotCounted = false;
             } else {
-                Queue(static_cast<int>(engine::PointerAction::Move), pixel);
+                Queue(static_cast<int>(engine::PointerAction::Move), FingerFor(target, false));
             }
             return;
         }
@@ -393,11 +422,12 @@ void Autoplayer::Play() {
     glm::vec2 pixel;
     if (!ChestOnScreen(*live[*choice], pixel)) return;
     _target = live[*choice];
+    _aimAt = pixel;
     _lastSafeShot = Now();
     engine::Log::Debug("autoplay: station {}: aiming at the guard at ({:.1f}, {:.1f}, {:.1f})",
                        _station, views[*choice].feet.x, views[*choice].feet.y,
                        views[*choice].feet.z);
-    Queue(static_cast<int>(engine::PointerAction::Down), pixel);
+    Queue(static_cast<int>(engine::PointerAction::Down), FingerFor(pixel, true));
     _finger = Finger::Aiming;
     _fingerSince = Now();
 }

@@ -26,6 +26,7 @@ class Engine;
 
 namespace fletch {
 
+class AimController;
 class Enemy;
 
 struct AutoplayOptions {
@@ -86,6 +87,12 @@ private:
     std::vector<autoplay::GuardView> ViewGuards(const std::vector<Enemy*>& guards) const;
     bool ChestOnScreen(const Enemy& guard, glm::vec2& pixel) const;
     void Queue(int action, glm::vec2 pixel);
+    // The aim marker the player sees, if the character has one.
+    AimController* Marker() const;
+    // Pixels from the marker to `target` (0 without a marker: the aim is the finger).
+    float AimError(glm::vec2 target) const;
+    // Where to put the finger for the aim to reach `target`, by the aiming style.
+    glm::vec2 FingerFor(glm::vec2 target, bool firstPress) const;
 
     engine::Engine& _engine;
     AutoplayOptions _options;
@@ -95,6 +102,7 @@ private:
     Phase _phase = Phase::Boot;
     Finger _finger = Finger::Up;
     glm::vec2 _fingerAt{0.0f};
+    glm::vec2 _aimAt{0.0f};  // the target's chest on the screen
     double _phaseSince = 0;
     double _fingerSince = 0;
     double _stationSince = 0;

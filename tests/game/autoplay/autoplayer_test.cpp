@@ -20,6 +20,8 @@
 #include "ui/pause_manager.h"
 
 #include "core/input/input_controller.h"
+#include "game/player/aim_controller.h"
+#include "game/player/main_character.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,31 @@ TEST(Autoplayer, AfterALossItRetriesUntilTheAttemptLimit) {
             EXPECT_EQ(a.result, forced ? AutoplayResult::Lost : AutoplayResult::Won);
         }
         EXPECT_EQ(PrefsContainer::Level, c.storedLevelAfter);
+    }
+}
+
+TEST(Autoplayer, HitsWithEveryAimingStyle) {
+    struct Case {
+        ShootingInputType style;
+        float sensitivity;
+    };
+    for (const Case c :
+         {Case{ShootingInputType::AimTapPosition, 1.0f}, Case{ShootingInputType::WithoutAim, 1.0f},
+          Case{ShootingInputType::AimBetweenCenterAndTap, 1.0f},
+          Case{ShootingInputType::AimBetweenCenterAndTap, 1.7f}}) {
+        SCOPED_TRACE(static_cast<int>(c.style) * 10 + c.sensitivity);
+        GameScene g(0);
+        auto* aim =
+            g.gm->GetMainCharacter()->GetSceneObject().GetComponentInChildren<AimController>();
+        ASSERT_NE(aim, nullptr);
+        aim->_shootingInputType = c.style;
+        aim->_swapSensitivity = c.sensitivity;
+        Autoplayer player(g.e, AutoplayOptions{});
+        Drive(g, player, 120.0f);
+        ASSERT_TRUE(player.IsDone());
+        ASSERT_EQ(player.Attempts().size(), 1u);
+        EXPECT_EQ(player.Attempts()[0].result, AutoplayResult::Won);
+        EXPECT_EQ(player.Attempts()[0].shots, 2);  // no arrow went astray
     }
 }
 
