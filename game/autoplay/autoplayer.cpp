@@ -143,7 +143,41 @@ void Autoplayer::StartAttempt() {
     _target = nullptr;
 }
 
+void Autoplayer::RememberStation() {
+    Level* level = CurrentLevel();
+    if (!level || level != _levelObject || _station < 0 ||
+        _station >= static_cast<int>(level->LevelPresets().size()))
+        return;
+    const std::vector<Enemy*>& guards =
+        level->LevelPresets()[static_cast<size_t>(_station)]->Enemies();
+    std::vector<std::vector<autoplay::SightCone>>& kept = _lessons[_station];
+    kept.resize(guards.size());
+    for (size_t i = 0; i < guards.size(); ++i) {
+        const auto it = _watch.find(guards[i]);
+        if (it == _watch.end()) continue;
+        for (const autoplay::SightCone& c : it->second.cones) {
+            if (kept[i].size() < kMaxPoses) kept[i].push_back(c);
+        }
+    }
+}
+
+void Autoplayer::EnterStation(const LevelPreset& station) {
+    _watch.clear();
+    const auto it = _lessons.find(_station);
+    if (it == _lessons.end()) return;
+    // A retry: what the guards were seen doing last time counts from the start.
+    const std::vector<Enemy*>& guards = station.Enemies();
+    for (size_t i = 0; i < guards.size() && i < it->second.size(); ++i) {
+        if (it->second[i].empty()) continue;
+        Watch& w = _watch[guards[i]];
+        w.cones.push_back(it->second[i].front());  // stands for the cone now until seen
+        w.cones.insert(w.cones.end(), it->second[i].begin(), it->second[i].end());
+        w.seeded = true;
+    }
+}
+
 void Autoplayer::EndAttempt(AutoplayResult result) {
+    RememberStation();
     if (_finger == Finger::Aiming) Queue(static_cast<int>(engine::PointerAction::Up), _fingerAt);
     _finger = Finger::Up;
     _current.result = result;
@@ -157,6 +191,7 @@ void Autoplayer::EndAttempt(AutoplayResult result) {
             ++_wins;
             ++_levelsFinished;
             _attempt = 1;
+            _lessons.clear();  // the next level is another
             break;
         case AutoplayResult::Lost:
             if (_attempt >= _options.attemptsPerLevel) {
@@ -238,7 +273,8 @@ void Autoplayer::ObserveGuards(const std::vector<Enemy*>& guards) {
         const glm::vec3 feet = guard->GetTransform().Position();
         auto [it, fresh] = _watch.try_emplace(guard);
         Watch& w = it->second;
-        if (fresh || glm::distance(feet, w.last) > kStillRadius) {
+        if (fresh || w.seeded || glm::distance(feet, w.last) > kStillRadius) {
+            w.seeded = false;
             w.last = feet;
             w.stillSince = now;
         }
@@ -330,10 +366,11 @@ void Autoplayer::Play() {
     engine::SceneCamera* camera = engine::SceneCamera::Main();
     if (!station || !weapon || !camera) return;
     if (level->CurrentPressetIndex() != _station || level != _levelObject) {
+        RememberStation();
         _station = level->CurrentPressetIndex();
         _levelObject = level;
         _stationSince = _lastSafeShot = Now();
-        _watch.clear();
+        EnterStation(*station);
     }
     std::vector<Enemy*> live;
     for (Enemy* e : station->Enemies()) {

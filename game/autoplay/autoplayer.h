@@ -28,6 +28,7 @@ namespace fletch {
 
 class AimController;
 class Enemy;
+class LevelPreset;
 
 struct AutoplayOptions {
     int levels = 1;                // levels to finish, >= 1
@@ -74,6 +75,7 @@ private:
         glm::vec3 last{0.0f};
         double stillSince = 0;
         std::vector<autoplay::SightCone> cones;  // current first, then remembered poses
+        bool seeded = false;  // filled from an earlier attempt, not yet looked at
     };
 
     double Now() const;
@@ -82,6 +84,9 @@ private:
     void Play();
     void StartAttempt();
     void EndAttempt(AutoplayResult result);
+    // Keeps what the guards of the current station were seen doing, for a retry.
+    void RememberStation();
+    void EnterStation(const LevelPreset& station);
     void Aim();
     void ObserveGuards(const std::vector<Enemy*>& guards);
     std::vector<autoplay::GuardView> ViewGuards(const std::vector<Enemy*>& guards) const;
@@ -117,6 +122,9 @@ private:
     bool _shotCounted = false;
     bool _done = false;
     std::map<const Enemy*, Watch> _watch;
+    // Per station of the level being tried: the cone poses of each guard (by its place in
+    // the station) seen in earlier attempts. A player remembers them on a retry.
+    std::map<int, std::vector<std::vector<autoplay::SightCone>>> _lessons;
 };
 
 }  // namespace fletch

@@ -20,6 +20,7 @@
 #include "ui/pause_manager.h"
 
 #include "core/input/input_controller.h"
+#include "engine/core/transform.h"
 #include "game/player/aim_controller.h"
 #include "game/player/main_character.h"
 
@@ -145,6 +146,49 @@ TEST(Autoplayer, AfterALossItRetriesUntilTheAttemptLimit) {
         }
         EXPECT_EQ(PrefsContainer::Level, c.storedLevelAfter);
     }
+}
+
+TEST(Autoplayer, ARetryRemembersWhereAGuardLooked) {
+    GameScene g(1);  // the second station: the watcher (guard 1) looks at the other (guard 0)
+    AutoplayOptions options;
+    options.observeSeconds = 1.0f;
+    Autoplayer player(g.e, options);
+    std::vector<int> fallen;  // guards of the second station, in the order they fell
+    int losses = 0;
+    double arrived = -1;
+    Drive(g, player, 200.0f, [&] {
+        Level* level = g.CurrentLevel();
+        if (g.gm->GetGameState() != GameState::Gameplay || level->CurrentPressetIndex() != 1) {
+            arrived = -1;
+            return;
+        }
+        if (arrived < 0) arrived = g.e.GetTime().gameTime;
+        const std::vector<Enemy*>& guards = level->CurrentPresset()->Enemies();
+        if (losses == 0) {
+            // First attempt: it is seen looking at the other guard, then the test loses the
+            // level before a shot.
+            if (g.e.GetTime().gameTime - arrived > 0.5) {
+                ++losses;
+                g.gm->SetGameStateIfChanged(GameState::Lose);
+            }
+            return;
+        }
+        // The retry: the watcher keeps its back turned the whole time.
+        Enemy* watcher = guards[1];
+        if (watcher->IsLive())
+            watcher->GetTransform().SetRotation(engine::EulerToQuat(glm::vec3(0, 20, 0)));
+        for (int i = 0; i < 2; ++i) {
+            if (!guards[i]->IsLive() && std::find(fallen.begin(), fallen.end(), i) == fallen.end())
+                fallen.push_back(i);
+        }
+    });
+    ASSERT_TRUE(player.IsDone());
+    EXPECT_TRUE(player.AllWon());
+    ASSERT_EQ(player.Attempts().size(), 2u);
+    EXPECT_EQ(player.Attempts()[0].result, AutoplayResult::Lost);
+    EXPECT_EQ(player.Attempts()[1].result, AutoplayResult::Won);
+    // Turned away, the watcher would be the later, further shot; remembered, it goes first.
+    EXPECT_EQ(fallen, (std::vector<int>{1, 0}));
 }
 
 TEST(Autoplayer, HitsWithEveryAimingStyle) {
