@@ -15,12 +15,15 @@
 #include "engine/rig/ragdoll_sandbox.h"
 #include "engine/scene/render_system.h"
 #include "engine/ui/ui_system.h"
+#include "game/autoplay/autoplayer.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/level_manager_settings.h"
 #include "services/analytics/analytics_sink.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #ifndef FLETCH_VERSION
@@ -57,6 +60,58 @@ int RunHeadless(engine::Engine& engine, const fletch::Options& o) {
     return 0;
 }
 
+// The autoplayer of --autoplay, printing one line per attempt.
+std::unique_ptr<fletch::Autoplayer> MakeAutoplayer(engine::Engine& engine,
+                                                   const fletch::Options& o) {
+    fletch::AutoplayOptions ao;
+    ao.seed = o.seed;
+    ao.levels = o.autoplayLevels;
+    if (ao.levels < 1) {
+        const auto* s = fletch::Settings::GetSettingsObject<fletch::LevelManagerSettings>();
+        ao.levels = s ? std::max<int>(1, static_cast<int>(s->StartLevels.size())) : 1;
+    }
+    auto player = std::make_unique<fletch::Autoplayer>(engine, ao);
+    player->onAttempt = [](const fletch::AutoplayAttempt& a) {
+        std::printf("autoplay: level %d %s %s in %.2f game s, %d shot%s, attempt %d\n",
+                    a.levelIndex, a.kind.c_str(),
+                    std::string(fletch::AutoplayResultName(a.result)).c_str(), a.gameSeconds,
+                    a.shots, a.shots == 1 ? "" : "s", a.attempt);
+        std::fflush(stdout);
+    };
+    return player;
+}
+
+// The summary of an autoplay run; its exit code (0 when every level was won).
+int AutoplaySummary(const fletch::Autoplayer& player, double gameSeconds, double wallMs) {
+    int won = 0, lost = 0, timeouts = 0;
+    for (const fletch::AutoplayAttempt& a : player.Attempts()) {
+        won += a.result == fletch::AutoplayResult::Won;
+        lost += a.result == fletch::AutoplayResult::Lost;
+        timeouts += a.result == fletch::AutoplayResult::Timeout;
+    }
+    const double wall = wallMs / 1000.0;
+    std::printf(
+        "autoplay: %d levels, %d won, %d lost, %d timeout, %.2f game s, %.2f wall s, "
+        "speed %.1fx real time\n",
+        player.LevelsFinished(), won, lost, timeouts, gameSeconds, wall,
+        wall > 0 ? gameSeconds / wall : 0.0);
+    return player.IsDone() && player.AllWon() ? 0 : 1;
+}
+
+int RunAutoplayHeadless(engine::Engine& engine, const fletch::Options& o) {
+    constexpr float kStep = 1.0f / 60.0f;  // seconds per headless frame
+    // A guard against a game that never ends: an hour of game time per level.
+    const auto player = MakeAutoplayer(engine, o);
+    const long long cap = o.frames >= 0 ? o.frames : 60LL * 3600 * 10;
+    const auto t0 = Clock::now();
+    const double g0 = engine.GetTime().gameTime;
+    for (long long frame = 0; frame < cap && !player->IsDone(); ++frame) {
+        player->BeforeFrame();
+        engine.Step(kStep);
+    }
+    return AutoplaySummary(*player, engine.GetTime().gameTime - g0, MillisecondsSince(t0));
+}
+
 int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     engine::WindowConfig wc;
     wc.width = o.windowWidth;
@@ -76,8 +131,12 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     int rc = 0;
     std::vector<double> frameMs;  // CPU time of each frame: update, render, swap
     double firstInteractiveMs = -1;
+    std::unique_ptr<fletch::Autoplayer> player;
+    if (o.autoplay) player = MakeAutoplayer(engine, o);
+    const auto t0 = Clock::now();
+    const double g0 = engine.GetTime().gameTime;
     while (window->PumpEvents(engine)) {
-        if (!window->HasFocus() && o.frames < 0) {
+        if (!window->HasFocus() && o.frames < 0 && !o.autoplay) {
             // Paused and silent while the window is in the background.
             engine::AudioSystem& audio = engine::AudioSystem::Of(engine);
             const float volume = audio.ListenerVolume();
@@ -95,6 +154,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
         const float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         rs.SetViewport(window->Width(), window->Height());
+        if (player) player->BeforeFrame();
         engine.Step(dt);  // draws in its render phase
         const bool last_frame = o.frames >= 0 && ++frame >= o.frames;
         if (last_frame && !o.screenshotPath.empty()) {
@@ -107,8 +167,10 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
             if (fletch::GameManager* gm = fletch::GameManager::Instance();
                 gm && gm->GetGameState() == fletch::GameState::TapToPlay)
                 firstInteractiveMs = MillisecondsSince(g_processStart);
-        if (last_frame) break;
+        if (last_frame || (player && player->IsDone())) break;
     }
+    if (player)
+        rc = AutoplaySummary(*player, engine.GetTime().gameTime - g0, MillisecondsSince(t0));
     if (o.frames >= 0 && !frameMs.empty()) {
         const engine::FrameStats& stats = rs.Stats();
         std::sort(frameMs.begin(), frameMs.end());
@@ -205,7 +267,9 @@ int main(int argc, char** argv) {
         engine::RunRagdollSandbox(engine);  // the only sandbox: walking figures knocked over
     else
         fletch::SetUpGame(engine);
-    const int rc = o.headless ? RunHeadless(engine, o) : RunWindowed(engine, o);
+    const int rc = !o.headless  ? RunWindowed(engine, o)
+                   : o.autoplay ? RunAutoplayHeadless(engine, o)
+                                : RunHeadless(engine, o);
     engine::Prefs::Close();
     return rc;
 }

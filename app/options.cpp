@@ -33,6 +33,9 @@ Options:
   --log-level LEVEL   debug, info, warning, error or off (default info)
   --seed N            seed of the game's random generator (default 1)
   --sandbox NAME      run a demo scene instead of the game (ragdolls)
+  --autoplay          the game plays itself by pressing the screen; prints a line per
+                      level and a summary; exit 0 when every level was won
+  --levels N          levels --autoplay plays (default: the opening levels)
   --help              this text
   --version           the version
 )";
@@ -99,6 +102,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--levels") {
+            const std::string* v = value(a);
+            long long n;
+            if (!v) return std::nullopt;
+            if (!ParseInt(*v, n) || n < 1 || n > 100000) {
+                error = "--levels needs a whole number of levels (1 or more), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.autoplayLevels = static_cast<int>(n);
         } else if (a == "--sandbox") {
             const std::string* v = value(a);
             if (!v) return std::nullopt;
@@ -126,7 +140,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
-    if (o.headless && o.frames < 0) o.frames = 600;
+    if (o.autoplayLevels > 0 && !o.autoplay) {
+        error = "--levels goes with --autoplay";
+        return std::nullopt;
+    }
+    if (o.autoplay && o.command == Command::Sandbox) {
+        error = "--autoplay plays the game, not a sandbox";
+        return std::nullopt;
+    }
+    // The autoplayer runs until its levels are played.
+    if (o.headless && o.frames < 0 && !o.autoplay) o.frames = 600;
     return o;
 }
 

@@ -23,6 +23,8 @@ struct Options {
     std::string logLevel;  // empty = info
     std::string sandbox;   // the demo scene of --sandbox NAME
     uint64_t seed = 1;
+    bool autoplay = false;    // the game plays itself through the pointer
+    int autoplayLevels = -1;  // levels it plays; -1 = the opening list's length
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error` to one line.

@@ -159,6 +159,7 @@ LevelBase* BuildLevel(engine::SceneObject& root, const LevelData& data,
     auto* level = root.AddComponent<Level>();
     engine::SceneObject& start = Child(root, "StartLevelPoint");
     level->SetAuthoredData(data.guid, data.theme, data.groupIcon, &Place(start, data.start));
+    level->SetWeaponType(data.weapon);
     if (data.escape) {
         std::vector<LevelPreset*> stations;
         std::vector<Enemy*> enemies;

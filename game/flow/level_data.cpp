@@ -19,6 +19,7 @@ constexpr auto kTravelNames = EnumJsonNames<MovementTrafficType>();
 constexpr auto kEnemyTypeNames = EnumJsonNames<EnemyType>();
 constexpr auto kLoopNames = EnumJsonNames<ModifierLoopType>();
 constexpr auto kShapeNames = EnumJsonNames<SceneryShape>();
+constexpr auto kWeaponNames = EnumJsonNames<WeaponType>();
 
 // The kind-specific block of each level kind; only the level's own may be present.
 struct KindBlock {
@@ -289,6 +290,7 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     level.theme = r.Enum<LevelThemeType>("theme", kThemeNames);
     level.groupIcon = r.String("groupIcon", "");
     level.start = ReadPose(r.Object("start"));
+    level.weapon = r.Enum<WeaponType>("weapon", kWeaponNames, level.weapon);
     level.escape = ReadEscape(r.Object("escape"));
     const std::vector<JsonReader> scenery = r.OptionalList("scenery");
     for (size_t i = 0; i < scenery.size(); ++i) level.scenery.push_back(ReadPiece(scenery[i], i));

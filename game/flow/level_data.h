@@ -7,6 +7,7 @@
 #include "game/enemies/enemy.h"
 #include "game/flow/level_types.h"
 #include "game/flow/scenery_piece.h"
+#include "game/player/weapon_type.h"
 
 #include <glm/vec3.hpp>
 
@@ -100,6 +101,8 @@ struct LevelData {
     LevelThemeType theme = LevelThemeType::Day;
     std::string groupIcon;  // sprite of the level on the progression strip; may be empty
     PoseData start;
+    // The weapon the level is played with; the character takes it up at the level's start.
+    WeaponType weapon = WeaponType::Bow;
     std::optional<EscapeLevelData> escape;  // present exactly when kind is Escape
     std::vector<SceneryPieceData> scenery;
 };

@@ -27,6 +27,22 @@ TEST(OptionsTest, ParsesCommandsAndFlags) {
     EXPECT_EQ(o->frames, 600);  // headless default
 }
 
+TEST(OptionsTest, AutoplayRunsUntilItsLevelsArePlayed) {
+    std::string err;
+    auto o = ParseOptions({"--headless", "--autoplay", "--levels", "8", "--seed", "3"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_TRUE(o->autoplay);
+    EXPECT_EQ(o->autoplayLevels, 8);
+    EXPECT_EQ(o->frames, -1);  // no frame limit: it stops when the levels are played
+    o = ParseOptions({"--autoplay"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->autoplayLevels, -1);  // the opening list's length
+    EXPECT_FALSE(o->headless);
+    o = ParseOptions({"--headless", "--autoplay", "--frames", "100"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->frames, 100);  // an explicit limit still holds
+}
+
 TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--frames"}, "--frames needs a value"},
@@ -38,6 +54,10 @@ TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
         {{"--bogus"}, "unknown argument \"--bogus\""},
         {{"--prefs", ""}, "non-empty"},
         {{"--sandbox", "zoo"}, "unknown sandbox \"zoo\""},
+        {{"--autoplay", "--levels", "0"}, "whole number of levels"},
+        {{"--autoplay", "--levels"}, "--levels needs a value"},
+        {{"--levels", "3"}, "--levels goes with --autoplay"},
+        {{"--autoplay", "--sandbox", "ragdolls"}, "not a sandbox"},
     };
     for (const auto& [args, fragment] : cases) {
         std::string err;

@@ -151,6 +151,8 @@ const BrokenCase kBrokenCases[] = {
     {"BlockOfAnotherKind", "levels/one.json", R"("theme": "Day",)",
      R"("theme": "Day", "bonus": {},)",
      "bonus: belongs to levels of kind Bonus; this level is Escape"},
+    {"UnknownWeapon", "levels/one.json", R"("theme": "Day",)",
+     R"("theme": "Day", "weapon": "Sword",)", "weapon: expected one of Knife, Bow, Shuriken"},
     {"NewerFormat", "levels/one.json", R"("guid": "guid-one",)",
      R"("format": 2, "guid": "guid-one",)", "format: format 2 is not known to this build"},
     {"NonPositiveSize", "levels/one.json", R"("size": [2, 2, 2])", R"("size": [2, 0, 2])",

@@ -185,8 +185,11 @@ TEST_F(GameFlowTest, DebugShortcutsKillTheStationAndRestart) {
     e.QueueKey({engine::Key::K, true});
     e.Step(kDt);
     e.QueueKey({engine::Key::K, false});
-    for (int i = 0; i < 600 && gm->GetGameState() != GameState::Win; ++i) e.Step(kDt);
-    EXPECT_EQ(gm->GetGameState(), GameState::Win);  // the lone enemy of level 0 died
+    // The lone guard of level 0's first station died: the character goes on to the second.
+    for (int i = 0; i < 1200 && CurrentLevel()->CurrentPressetIndex() == 0; ++i) e.Step(kDt);
+    for (int i = 0; i < 1200 && gm->GetGameState() != GameState::Gameplay; ++i) e.Step(kDt);
+    EXPECT_EQ(CurrentLevel()->CurrentPressetIndex(), 1);
+    EXPECT_EQ(gm->GetGameState(), GameState::Gameplay);
     e.QueueKey({engine::Key::R, true});
     e.Step(kDt);
     e.QueueKey({engine::Key::R, false});
@@ -206,7 +209,7 @@ namespace fletch {
 namespace {
 
 // A player's shot: tap to start, then press on the enemy, hold while the bow draws, release.
-// The arrow flies, kills the lone enemy, and the character walks on to the win.
+// The arrow flies, kills the lone guard of the first station, and the character walks on.
 TEST_F(GameFlowTest, ATapOnTheEnemyShootsItAndTheLevelIsWon) {
     gm->GetTapToStart()->PointerClick();
     e.Run(5, kDt);
@@ -221,8 +224,9 @@ TEST_F(GameFlowTest, ATapOnTheEnemyShootsItAndTheLevelIsWon) {
     e.QueuePointer({engine::PointerAction::Up, {screen.x, screen.y}});
     for (int i = 0; i < 120 && enemy->IsLive(); ++i) e.Step(kDt);
     EXPECT_FALSE(enemy->IsLive());
-    for (int i = 0; i < 1200 && gm->GetGameState() != GameState::Win; ++i) e.Step(kDt);
-    EXPECT_EQ(gm->GetGameState(), GameState::Win);
+    for (int i = 0; i < 1200 && gm->GetGameState() != GameState::MoveToNextPreset; ++i) e.Step(kDt);
+    for (int i = 0; i < 1200 && gm->GetGameState() != GameState::Gameplay; ++i) e.Step(kDt);
+    EXPECT_EQ(CurrentLevel()->CurrentPressetIndex(), 1);
 }
 
 }  // namespace

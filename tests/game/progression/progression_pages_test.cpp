@@ -52,15 +52,16 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
         int level;
         float fill;
     };
-    // The shipped chapter: level_001, level_002 with fills 0, 0.5, 1; the loop plays
-    // level_002 at stored index 1 and level_001 at 2.
-    for (const Case& c : {Case{0, 0.0f}, Case{1, 0.5f}, Case{2, 0.0f}}) {
+    // The shipped chapters: level_001 .. level_004 and level_005 .. level_008, fills 0,
+    // 0.25, 0.5, 0.75, 1 each; after the eight opening levels the loop starts again at
+    // level_001 (stored index 8).
+    for (const Case& c : {Case{0, 0.0f}, Case{1, 0.25f}, Case{5, 0.25f}, Case{8, 0.0f}}) {
         SCOPED_TRACE(c.level);
         GameScene g(c.level);
         LevelStripView* strip = g.gm->GetTapToStart()->_levelProgression;
         ASSERT_NE(strip, nullptr);
-        EXPECT_EQ(strip->ShownDots(), 2);
-        EXPECT_EQ(strip->CurrentDot(), c.level == 1 ? 1 : 0);
+        EXPECT_EQ(strip->ShownDots(), 4);
+        EXPECT_EQ(strip->CurrentDot(), c.level % 4);
         EXPECT_FLOAT_EQ(strip->FillShown(), c.fill);
         EXPECT_TRUE(g.Shown("UI/TapToStart/LevelStrip"));
     }

@@ -1,0 +1,130 @@
+#pragma once
+// Plays the game the way a player does: only by pressing, dragging and releasing the
+// pointer, frame by frame, and only from what is on the screen (the game's state and
+// pages, where the guards of the current station stand, their cones and the walls). It
+// never kills, changes a state or calls anything that changes the game.
+//
+// Before every frame the runner calls BeforeFrame(); it queues the finger's events for
+// that frame. A level ends won, lost or timed out; after a loss it presses RETRY, up to
+// the attempt limit; after a win it presses CONTINUE and goes on until the level count.
+
+#include "game/autoplay/sight_judge.h"
+
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace fletch {
+
+class AimController;
+class Enemy;
+class LevelPreset;
+
+struct AutoplayOptions {
+    int levels = 1;                // levels to finish, >= 1
+    int attemptsPerLevel = 3;      // tries of one level before giving up, >= 1
+    float levelTimeout = 150.0f;   // game seconds of one attempt before it counts as stuck
+    float observeSeconds = 3.5f;   // game seconds a new station is watched before a shot
+    float patienceSeconds = 8.0f;  // game seconds without a safe shot before the now-only rule
+    float stillSeconds = 0.15f;    // game seconds a guard must stand still to be shot
+    uint64_t seed = 1;             // where on a button the finger lands
+};
+
+enum class AutoplayResult { Won, Lost, Timeout };
+std::string_view AutoplayResultName(AutoplayResult r);
+
+struct AutoplayAttempt {
+    int levelIndex = 0;  // the stored level index played
+    std::string kind;    // the level's kind ("Escape")
+    int attempt = 1;     // 1 for the first try
+    AutoplayResult result = AutoplayResult::Won;
+    double gameSeconds = 0;  // from the start tap to the win or loss
+    int shots = 0;           // releases that fired
+};
+
+class Autoplayer {
+public:
+    Autoplayer(engine::Engine& engine, AutoplayOptions options);
+
+    // Looks at the screen and queues this frame's pointer events.
+    void BeforeFrame();
+
+    bool IsDone() const { return _done; }
+    // Every level of the count was won.
+    bool AllWon() const;
+    const std::vector<AutoplayAttempt>& Attempts() const { return _attempts; }
+    int LevelsFinished() const { return _levelsFinished; }
+    // Raised when an attempt ends.
+    std::function<void(const AutoplayAttempt&)> onAttempt;
+
+private:
+    enum class Phase { Boot, Playing, Ended, Leaving };
+    enum class Finger { Up, Tapping, Aiming, Cooling };
+
+    struct Watch {
+        glm::vec3 last{0.0f};
+        double stillSince = 0;
+        std::vector<autoplay::SightCone> cones;  // current first, then remembered poses
+        bool seeded = false;  // filled from an earlier attempt, not yet looked at
+    };
+
+    double Now() const;
+    bool PressButton(std::string_view path);
+    bool DismissPopups();
+    void Play();
+    void StartAttempt();
+    void EndAttempt(AutoplayResult result);
+    // Keeps what the guards of the current station were seen doing, for a retry.
+    void RememberStation();
+    void EnterStation(const LevelPreset& station);
+    void Aim();
+    void ObserveGuards(const std::vector<Enemy*>& guards);
+    std::vector<autoplay::GuardView> ViewGuards(const std::vector<Enemy*>& guards) const;
+    bool ChestOnScreen(const Enemy& guard, glm::vec2& pixel) const;
+    void Queue(int action, glm::vec2 pixel);
+    // The aim marker the player sees, if the character has one.
+    AimController* Marker() const;
+    // Pixels from the marker to `target` (0 without a marker: the aim is the finger).
+    float AimError(glm::vec2 target) const;
+    // Where to put the finger for the aim to reach `target`, by the aiming style.
+    glm::vec2 FingerFor(glm::vec2 target, bool firstPress) const;
+
+    engine::Engine& _engine;
+    AutoplayOptions _options;
+    std::mt19937_64 _random;
+    std::vector<AutoplayAttempt> _attempts;
+    AutoplayAttempt _current;
+    Phase _phase = Phase::Boot;
+    Finger _finger = Finger::Up;
+    glm::vec2 _fingerAt{0.0f};
+    glm::vec2 _aimAt{0.0f};  // the target's chest on the screen
+    double _phaseSince = 0;
+    double _fingerSince = 0;
+    double _stationSince = 0;
+    double _lastSafeShot = 0;
+    double _lastReport = 0;  // game time of the last "waiting" debug line
+    int _station = -1;
+    const void* _levelObject = nullptr;
+    Enemy* _target = nullptr;
+    int _attempt = 1;
+    int _levelsFinished = 0;
+    int _wins = 0;
+    bool _shotCounted = false;
+    bool _done = false;
+    std::map<const Enemy*, Watch> _watch;
+    // Per station of the level being tried: the cone poses of each guard (by its place in
+    // the station) seen in earlier attempts. A player remembers them on a retry.
+    std::map<int, std::vector<std::vector<autoplay::SightCone>>> _lessons;
+};
+
+}  // namespace fletch

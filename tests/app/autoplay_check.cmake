@@ -1,0 +1,31 @@
+# The autoplayer plays the opening levels headless, wins every one without a loss, and the
+# stored level index has moved past them.
+#   cmake -DFLETCH=<fletch> -DPREFS=<store file> -DLEVELS=<count> -P autoplay_check.cmake
+foreach(v FLETCH PREFS LEVELS)
+  if(NOT DEFINED ${v})
+    message(FATAL_ERROR "autoplay_check: -D${v}=... is required")
+  endif()
+endforeach()
+file(REMOVE "${PREFS}")
+
+execute_process(
+  COMMAND "${FLETCH}" --headless --autoplay --levels ${LEVELS} --seed 1 --prefs "${PREFS}"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "fletch --autoplay exited with ${rc}\n${err}")
+endif()
+if(NOT out MATCHES "autoplay: ${LEVELS} levels, ${LEVELS} won, 0 lost, 0 timeout")
+  message(FATAL_ERROR "the summary shows a loss or a level not won")
+endif()
+
+execute_process(COMMAND "${FLETCH}" prefs dump --prefs "${PREFS}"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "fletch prefs dump exited with ${rc}\n${err}")
+endif()
+string(REGEX MATCH "\"Level\": {[^}]*\"value\": ([0-9]+)" found "${dump}")
+if(NOT found OR NOT CMAKE_MATCH_1 EQUAL ${LEVELS})
+  message(FATAL_ERROR "the stored Level is \"${CMAKE_MATCH_1}\", not ${LEVELS}\n${dump}")
+endif()
+message("stored Level = ${CMAKE_MATCH_1}")
