@@ -169,8 +169,10 @@ void MainCharacter::LookAtStation(float duration) {
     LevelPreset* preset = level ? level->CurrentPresset() : nullptr;
     if (!preset || !preset->LookPressetPoint()) return;
     engine::Transform& t = GetTransform();
+    // The eyes look at the point: the body's origin is at its feet.
+    const glm::vec3 eye = t.Position() + glm::vec3(0, _eyeHeight, 0);
     const glm::quat look =
-        QuaternionExtensions::LoockTarget(t.Position(), preset->LookPressetPoint()->Position());
+        QuaternionExtensions::LoockTarget(eye, preset->LookPressetPoint()->Position());
     if (duration <= 0.0f) {
         t.SetRotation(look);
     } else {
