@@ -7,6 +7,8 @@
 #include "engine/rig/hands_rig.h"
 #include "engine/scene/render_system.h"
 #include "engine/scene/scene_camera.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_builders.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
@@ -176,7 +178,19 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.bloodScreen = BloodScreen::Create(ui);
     p.gameplayPage = GameplayPage::Create(ui);
     p.bonusLevelTimer = p.gameplayPage->BonusLevelTimer();
-    p.superShootButton->GetTransform().SetParent(&ui, false);
+    {
+        // The super-shot button: bottom right, over the game while playing.
+        engine::SceneObject& button = p.superShootButton->GetSceneObject();
+        button.GetTransform().SetParent(&ui, false);
+        auto* rect = button.AddComponent<engine::RectTransform>();
+        rect->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+        rect->sizeDelta = {0.0f, 0.0f};
+        engine::Button* press = engine::CreateButton(
+            button.GetTransform(), "Press", "SUPER", {1.0f, 0.0f}, {-170.0f, 330.0f},
+            {240.0f, 240.0f}, ui_style::ButtonStyle(ui_style::ButtonKind::Action, 44.0f));
+        SuperShoot* superShoot = p.superShootButton;
+        press->onClick.AddListener([superShoot] { superShoot->Press(); });
+    }
     p.tapToStartPage = TapToStart::Create(ui);
     p.winPage = WinPage::Create(ui);
     p.claimGiftPage = Make<ClaimGiftPage>(e, "ClaimGiftPage", &ui);

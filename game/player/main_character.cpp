@@ -169,10 +169,11 @@ void MainCharacter::LookAtStation(float duration) {
     LevelPreset* preset = level ? level->CurrentPresset() : nullptr;
     if (!preset || !preset->LookPressetPoint()) return;
     engine::Transform& t = GetTransform();
-    // The eyes look at the point: the body's origin is at its feet.
-    const glm::vec3 eye = t.Position() + glm::vec3(0, _eyeHeight, 0);
-    const glm::quat look =
-        QuaternionExtensions::LoockTarget(eye, preset->LookPressetPoint()->Position());
+    // The body turns about the vertical only: its origin is at the feet and the eyes ride it,
+    // so a tilt would swing the view; the station's look point sets the heading.
+    glm::vec3 point = preset->LookPressetPoint()->Position();
+    point.y = t.Position().y;
+    const glm::quat look = QuaternionExtensions::LoockTarget(t.Position(), point);
     if (duration <= 0.0f) {
         t.SetRotation(look);
     } else {
