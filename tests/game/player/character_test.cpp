@@ -271,5 +271,38 @@ TEST_F(CharacterScene, SuperShotWaitsWhileTheCharacterMoves) {
     EXPECT_FALSE(SuperShootEffect::IsActiveSuperShot());
 }
 
+TEST_F(CharacterScene, ReviveStandsAtTheReachedStationWithItsCounters) {
+    StartPlay();
+    mc->CollectXp(7);
+    ClearStation();
+    ASSERT_EQ(CurrentLevel()->CurrentPressetIndex(), 1);
+    const glm::vec3 station = CurrentLevel()->CurrentPresset()->PathToPresset().back();
+    gm->Revive();
+    EXPECT_EQ(gm->GetGameState(), GameState::Gameplay);
+    EXPECT_EQ(CurrentLevel()->CurrentPressetIndex(), 1);
+    EXPECT_EQ(mc->KilledEnemiesOnLevel(), 3);
+    EXPECT_EQ(mc->KilledEnemiesOnPresset(), 0);
+    EXPECT_EQ(mc->XpForLevel(), 7);
+    EXPECT_LT(glm::distance(mc->GetTransform().Position(), station), 0.01f);
+    EXPECT_FLOAT_EQ(gm->GetGameplayPage()->GetProgressBar().Fill(), 0.75f);
+    // The one enemy left there finishes the level.
+    ClearStation();
+    EXPECT_EQ(gm->GetGameState(), GameState::Win);
+}
+
+TEST_F(CharacterScene, ShakeMovesBothCamerasAndSettlesBack) {
+    engine::Transform& world = mc->Camera()->GetTransform();
+    engine::Transform& hands = mc->HandCamera()->GetTransform();
+    const glm::vec3 worldRest = world.LocalPosition();
+    const glm::vec3 handsRest = hands.LocalPosition();
+    mc->ShakeCamera(0.5f, 0.3f, 10, 90.0f);
+    Run(0.1f);
+    EXPECT_GT(glm::distance(world.LocalPosition(), worldRest), 1e-3f);
+    EXPECT_GT(glm::distance(hands.LocalPosition(), handsRest), 1e-3f);
+    Run(0.5f);
+    EXPECT_LT(glm::distance(world.LocalPosition(), worldRest), 1e-4f);
+    EXPECT_LT(glm::distance(hands.LocalPosition(), handsRest), 1e-4f);
+}
+
 }  // namespace
 }  // namespace fletch::testing_player
