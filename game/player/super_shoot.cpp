@@ -1,14 +1,23 @@
 #include "game/player/super_shoot.h"
 
 #include "core/prefs/prefs_container.h"
+#include "engine/core/time.h"
 #include "game/flow/game_manager.h"
 #include "game/player/main_character.h"
+
+#include <algorithm>
 
 namespace fletch {
 
 void SuperShoot::EnableFinger() {
     PrefsContainer::SuperShootCount = 1;
     _isFingerShown = true;
+}
+
+void SuperShoot::Update() {
+    // Game time: a slow motion slows the refill too.
+    if (_chargeTimeLeft > 0.0f)
+        _chargeTimeLeft = std::max(0.0f, _chargeTimeLeft - engine::Time::DeltaTime());
 }
 
 bool SuperShoot::Press() {
@@ -19,6 +28,7 @@ bool SuperShoot::Press() {
     if (MainCharacter* mc = gm->GetMainCharacter(); mc && mc->IsMovement()) return false;
     PrefsContainer::SuperShootCount = PrefsContainer::SuperShootCount - 1;
     _isFingerShown = false;
+    _chargeTimeLeft = _chargeTime;
     OnStartSuperShoot.Invoke();
     return true;
 }

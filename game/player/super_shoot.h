@@ -1,8 +1,9 @@
 #pragma once
-// The super-shot button on the gameplay overlay, in its first form: the persisted stock,
-// the charge of the gauge as a fraction, the tutorial finger, and the press that spends one
-// super shot and tells the bow (OnStartSuperShoot). The gauge's timer, the glow, the pop and
-// the rewarded offer of an empty stock are not here yet.
+// The super-shot button on the gameplay overlay, in its first form: the persisted stock, the
+// gauge that refills over _chargeTime game seconds after each use (a fresh start reads as
+// full), the tutorial finger, and the press that spends one super shot and tells the bow
+// (OnStartSuperShoot). The glow, the pop, the counter text and the rewarded offer of an empty
+// stock are not here yet.
 
 #include "core/helpers/action.h"
 #include "engine/core/object.h"
@@ -17,7 +18,9 @@ public:
     void EnableFinger();
     void UpdateVisual() {}
     bool IsFingerShown() const { return _isFingerShown; }
-    float ChargeTime() const { return _chargeTime; }  // seconds to charge
+    float _chargeTime = 10.0f;  // game s for the gauge to refill after a use, > 0
+
+    float ChargeTime() const { return _chargeTime; }
     float ChargeTimeLeft() const { return _chargeTimeLeft; }
     float ChargeFraction() const {
         return _chargeTime > 0 ? (_chargeTime - _chargeTimeLeft) / _chargeTime : 0;
@@ -31,9 +34,11 @@ public:
     // Raised when a super shot is fired; the bow charges and launches it.
     Action<> OnStartSuperShoot;
 
+protected:
+    void Update() override;
+
 private:
     bool _isFingerShown = false;
-    float _chargeTime = 10.0f;
     float _chargeTimeLeft = 0.0f;  // a fresh start reads as charged
 };
 

@@ -304,5 +304,24 @@ TEST_F(CharacterScene, ShakeMovesBothCamerasAndSettlesBack) {
     EXPECT_LT(glm::distance(hands.LocalPosition(), handsRest), 1e-4f);
 }
 
+TEST_F(CharacterScene, SuperShotGaugeRefillsBeforeTheNextPress) {
+    PrefsContainer::SuperShootCount = 2;
+    StartPlay();
+    SuperShoot* button = mc->GetSuperShoot();
+    button->GetSceneObject().SetActive(true);
+    // The button alone: the bow's shot (and its slow motion) would slow the game clock.
+    button->OnStartSuperShoot.RemoveAll(mc->Weapon());
+    ASSERT_TRUE(button->Press());
+    EXPECT_EQ(PrefsContainer::SuperShootCount, 1);
+    EXPECT_FALSE(button->Press());  // the gauge is empty
+    EXPECT_EQ(PrefsContainer::SuperShootCount, 1);
+    Run(button->ChargeTime() * 0.5f);
+    EXPECT_NEAR(button->ChargeFraction(), 0.5f, 0.05f);
+    EXPECT_FALSE(button->Press());
+    Run(button->ChargeTime() * 0.5f + 0.1f);
+    EXPECT_TRUE(button->Press());
+    EXPECT_EQ(PrefsContainer::SuperShootCount, 0);
+}
+
 }  // namespace
 }  // namespace fletch::testing_player
