@@ -199,10 +199,11 @@ TEST_P(LevelWeaponTest, ResetTakesUpTheLevelsWeapon) {
         }
     }
     // The other weapons are put away: they neither show nor listen.
-    for (const CharacterWeaponSelector& s : mc->CharacterWeaponSelectors())
-        if (s.CharacterWeapon != weapon)
-            EXPECT_FALSE(s.CharacterWeapon->GetSceneObject().ActiveSelf())
-                << s.CharacterWeapon->GetSceneObject().Name();
+    for (const CharacterWeaponSelector& s : mc->CharacterWeaponSelectors()) {
+        if (s.CharacterWeapon == weapon) continue;
+        EXPECT_FALSE(s.CharacterWeapon->GetSceneObject().ActiveSelf())
+            << s.CharacterWeapon->GetSceneObject().Name();
+    }
     EXPECT_EQ(mc->GetHands()->Rig()->GetHeldItem(), c.held);
 }
 
