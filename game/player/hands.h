@@ -79,6 +79,7 @@ public:
         _blendTreeDatas = std::move(datas);
     }
     void SetZiplineConstraint(engine::TwoBoneIK* constraint) { _ziplineConstraint = constraint; }
+    engine::TwoBoneIK* ZiplineConstraint() const { return _ziplineConstraint; }
     // The rig whose held item this hands object shows for its weapon.
     void SetRig(engine::HandsRig* rig) { _rig = rig; }
     engine::HandsRig* Rig() const { return _rig; }

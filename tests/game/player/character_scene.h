@@ -46,7 +46,11 @@ protected:
         Settings::SetDataDir(fs::path(FLETCH_SOURCE_DIR) / "data");
         auto catalogue = std::make_shared<LevelCatalogue>();
         catalogue->Add(testing::EscapeLevel("level_001", "guid-1", {3, 1, 0}));
-        catalogue->Add(testing::EscapeLevel("level_002", "guid-2", {1, 0}));
+        // level_002 rides a zipline to its second station.
+        LevelData zipline = testing::EscapeLevel("level_002", "guid-2", {1, 1, 0});
+        zipline.escape->stations[1].travel = MovementTrafficType::Zipline;
+        zipline.escape->stations[1].hasAdditionalPath = false;
+        catalogue->Add(std::move(zipline));
         RegisterDressedLevelTemplates(e, *catalogue);
         e.CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
         e.CreateObject("InputController")->AddComponent<InputController>();

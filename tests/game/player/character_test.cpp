@@ -1,6 +1,7 @@
 // The character's station flow in the Game scene: kills and the progress bar, the last-kill
 // zoom or slow motion, the move along the path, arrival, the level's weapon, the super shot.
 
+#include "engine/animation/two_bone_ik.h"
 #include "engine/core/transform.h"
 #include "engine/rig/hands_rig.h"
 #include "engine/scene/scene_camera.h"
@@ -322,6 +323,30 @@ TEST_F(CharacterScene, SuperShotGaugeRefillsBeforeTheNextPress) {
     Run(button->ChargeTime() * 0.5f + 0.1f);
     EXPECT_TRUE(button->Press());
     EXPECT_EQ(PrefsContainer::SuperShootCount, 0);
+}
+
+TEST_F(CharacterScene, ZiplineRideGripsTheHandleAndLetsGoOnArrival) {
+    PrefsContainer::Level = 1;
+    gm->RestartLevel();
+    ASSERT_EQ(CurrentLevel()->GetSceneObject().Name().rfind("level_002", 0), 0u)
+        << CurrentLevel()->GetSceneObject().Name();
+    StartPlay();
+    engine::TwoBoneIK* grip = mc->GetHands()->ZiplineConstraint();
+    ASSERT_NE(grip, nullptr);
+    EXPECT_FLOAT_EQ(grip->PositionWeight(), 0.0f);
+    for (Enemy* enemy : StationEnemies()) KillEnemy(enemy);
+    for (int i = 0; i < 600 && gm->GetGameState() == GameState::Gameplay; ++i) e.Step(kDt);
+    ASSERT_EQ(gm->GetGameState(), GameState::MoveToNextPreset);
+    Run(0.6f);
+    EXPECT_FLOAT_EQ(grip->PositionWeight(), 1.0f);
+    EXPECT_FLOAT_EQ(grip->RotationWeight(), 1.0f);
+    // Holding the handle, the hands do not run.
+    EXPECT_NE(mc->GetHands()->CurrentState(), HandsAnimationType::Run1);
+    EXPECT_NE(mc->GetHands()->CurrentState(), HandsAnimationType::Run2);
+    for (int i = 0; i < 1200 && gm->GetGameState() == GameState::MoveToNextPreset; ++i) e.Step(kDt);
+    ASSERT_EQ(gm->GetGameState(), GameState::Gameplay);
+    Run(0.6f);
+    EXPECT_FLOAT_EQ(grip->PositionWeight(), 0.0f);
 }
 
 }  // namespace
