@@ -2,6 +2,7 @@
 
 #include "core/audio/audio_manager.h"
 #include "core/pools/pool.h"
+#include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/scene/particle_system.h"
@@ -192,6 +193,30 @@ void Ammo::DestructHit(engine::Collider& other) {
     if (auto* destructible = other.GetSceneObject().GetComponentInParent<DestructibleObject>())
         destructible->Destruct();
     if (auto* element = GetSceneObject().GetComponent<PoolableElement>()) element->Return();
+}
+
+engine::ParticleSystem* AddHitDust(Ammo& ammo) {
+    engine::SceneObject& root = ammo.GetSceneObject();
+    engine::SceneObject* object = root.GetEngine().CreateObject("HitDust", &root.GetTransform());
+    // Facing back along the flight, out of the surface.
+    object->GetTransform().SetLocalRotation(glm::angleAxis(3.14159265f, glm::vec3(0, 1, 0)));
+    auto* dust = object->AddComponent<engine::ParticleSystem>();
+    engine::ParticleSettings& s = dust->settings;
+    s.duration = 0.1f;
+    s.bursts = {{0.0f, 8}};
+    s.maxParticles = 8;
+    s.lifetimeMin = 0.3f;
+    s.lifetimeMax = 0.5f;
+    s.speedMin = 0.5f;
+    s.speedMax = 1.5f;
+    s.coneAngle = 60.0f;
+    s.gravity = {0, -2.0f, 0};
+    s.sizeStart = 0.08f;
+    s.sizeEnd = 0.02f;
+    s.colourStart = {0.62f, 0.58f, 0.52f, 1.0f};
+    s.colourEnd = {0.62f, 0.58f, 0.52f, 0.0f};
+    ammo.SetHitGroundParticle(dust);
+    return dust;
 }
 
 void PlaceAtHit(engine::Transform& t, const glm::vec3& hitPosition, const glm::vec3& normal) {

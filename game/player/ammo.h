@@ -53,6 +53,7 @@ public:
     // Optional effects: the trail while flying, the dust puff of a non-enemy hit.
     void SetTrailParticle(engine::ParticleSystem* trail);
     void SetHitGroundParticle(engine::ParticleSystem* dust);
+    engine::ParticleSystem* HitGroundParticle() const { return _hitGroundParticle; }
 
     AmmoHitKind LastHitKind() const { return _lastHitKind; }
     // Whether the last hit played a sound (HitGround or HitCar).
@@ -94,6 +95,10 @@ private:
     glm::vec3 _lastPosition{0.0f};
     engine::Ref<engine::Collider> _hitted;
 };
+
+// A small grey puff under `root` that bursts back out of the surface a projectile sticks in
+// (the projectile's forward points into it); given to the projectile as its dust.
+engine::ParticleSystem* AddHitDust(Ammo& ammo);
 
 // Where a stuck projectile sits: at the contact point, its forward axis into the surface
 // (the look rotation of the negated normal) but keeping the yaw it flew with.

@@ -64,6 +64,7 @@ ArrowAmmo* BuildArrow(engine::SceneObject& root, float speed) {
     auto* renderer = shaft->AddComponent<engine::MeshRenderer>();
     renderer->mesh = std::make_shared<engine::Mesh>(engine::BuildBox({0.02f, 0.02f, 0.7f}));
     arrow->SetVisual(visual);
+    AddHitDust(*arrow);
     return arrow;
 }
 

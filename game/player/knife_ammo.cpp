@@ -69,6 +69,7 @@ T* BuildBlade(engine::SceneObject& root, float speed, engine::Mesh mesh) {
     auto* renderer = part->AddComponent<engine::MeshRenderer>();
     renderer->mesh = std::make_shared<engine::Mesh>(std::move(mesh));
     blade->SetVisual(visual);
+    AddHitDust(*blade);
     return blade;
 }
 

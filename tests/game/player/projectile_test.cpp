@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/scene/particle_system.h"
 #include "engine/world/collider.h"
 #include "engine/world/physics_system.h"
 #include "engine/world/rigidbody.h"
@@ -153,6 +154,9 @@ TEST_P(HitDispatchTest, TellsWhatItHit) {
     EXPECT_EQ(hits, 1);  // once, and never again while stuck
     EXPECT_EQ(arrow->LastHitKind(), c.kind);
     EXPECT_EQ(arrow->PlayedHitSound(), c.sound);
+    // The dust puff shows for the dust rule only.
+    ASSERT_NE(arrow->HitGroundParticle(), nullptr);
+    EXPECT_EQ(!arrow->HitGroundParticle()->Particles().empty(), c.kind == AmmoHitKind::Dust);
     // Stuck into a moving thing; a static one leaves it in the world.
     EXPECT_EQ(arrow->GetTransform().Parent() == &box->GetTransform(), c.body);
     if (button) {
