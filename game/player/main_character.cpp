@@ -140,6 +140,7 @@ void MainCharacter::OnDestroy() {
     _movementSequence.Kill();
     _slowMotion.Kill();
     _waitMovementToNextPresset.Kill();
+    _finishCarTween.Kill();
     _cameraShake.Kill();
     _handCameraShake.Kill();
 }
@@ -186,6 +187,7 @@ void MainCharacter::ResetCharacter() {
     _movementSequence.Kill();
     engine::Tweens::Kill(&t);
     _waitMovementToNextPresset.Kill();
+    _finishCarTween.Kill();
     _slowMotion.Kill();
     _killedEnemiesOnLevel = 0;
     _killedEnemiesOnPresset = 0;
@@ -338,7 +340,15 @@ void MainCharacter::MoveToNextPreset(const std::vector<glm::vec3>& path, bool ha
         _hands->RunAnimation();
     }
     const float duration = length / kMoveSpeed;
-    // The finish car's door opens 0.3 s before arrival once the finish cars are in.
+    _finishCarTween.Kill();
+    if (level && _killedEnemiesOnLevel >= static_cast<int>(level->EnemiesOnLevel().size())) {
+        // On game time from now, independent of the sequence (so counted from the jump's
+        // start when there is one).
+        _finishCarTween =
+            engine::Tweens::DelayedCall(std::max(0.0f, duration - kFinishCarLead), [this] {
+                OnFinishCarOpen.Invoke();
+            }).SetLink(&GetSceneObject());
+    }
     engine::PathOptions options;
     options.resolution = 10;
     seq.Append(engine::Tweens::Path(t, path, duration, options)

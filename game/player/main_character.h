@@ -114,6 +114,11 @@ public:
     CharacterWeapon* Weapon() const { return _characterWeapon; }
     Hands* GetHands() const { return _hands; }
     AimController* GetAimController() const { return _aimController; }
+    // Raised 0.3 game seconds before the end of the move to the finish (every enemy of the
+    // level dead), when a finish car should open its door.
+    Action<> OnFinishCarOpen;
+    static constexpr float kFinishCarLead = 0.3f;  // game s before arrival
+
     // The kind of the weapon in the hands (Bow before any selection).
     WeaponType SelectedWeaponType() const { return _selectedWeaponType; }
     const std::vector<CharacterWeaponSelector>& CharacterWeaponSelectors() const {
@@ -149,6 +154,7 @@ private:
     bool _isInitialised = false;
     WeaponType _selectedWeaponType = WeaponType::Bow;
     engine::Tween _waitMovementToNextPresset;
+    engine::Tween _finishCarTween;
     engine::Sequence _slowMotion;
     engine::Sequence _movementSequence;
     engine::Tween _handCameraShake;

@@ -349,5 +349,32 @@ TEST_F(CharacterScene, ZiplineRideGripsTheHandleAndLetsGoOnArrival) {
     EXPECT_FLOAT_EQ(grip->PositionWeight(), 0.0f);
 }
 
+TEST_F(CharacterScene, FinishCarOpensJustBeforeTheLastArrival) {
+    int opened = 0;
+    double openedAt = 0;
+    mc->OnFinishCarOpen.Add(this, [&] {
+        ++opened;
+        openedAt = engine::Time::GameTime();
+    });
+    StartPlay();
+    ClearStation();
+    ASSERT_EQ(gm->GetGameState(), GameState::Gameplay);
+    EXPECT_EQ(opened, 0);  // enemies are left: not the finish
+    for (Enemy* enemy : StationEnemies()) KillEnemy(enemy);
+    for (int i = 0; i < 600 && gm->GetGameState() == GameState::Gameplay; ++i) e.Step(kDt);
+    ASSERT_EQ(gm->GetGameState(), GameState::MoveToNextPreset);
+    const double moveStart = engine::Time::GameTime();
+    for (int i = 0; i < 1200 && gm->GetGameState() == GameState::MoveToNextPreset; ++i) e.Step(kDt);
+    ASSERT_EQ(gm->GetGameState(), GameState::Win);
+    EXPECT_EQ(opened, 1);
+    // The move's time is the path's length at 12 units/s (a jump's first second aside),
+    // counted from the start of the move.
+    const std::vector<glm::vec3>& path = CurrentLevel()->CurrentPresset()->PathToPresset();
+    ASSERT_TRUE(CurrentLevel()->CurrentPresset()->HasAdditionalPath());
+    float length = 0;
+    for (size_t k = 1; k < path.size(); ++k) length += glm::distance(path[k - 1], path[k]);
+    EXPECT_NEAR(openedAt - moveStart, length / MainCharacter::kMoveSpeed - 0.3, 0.05);
+}
+
 }  // namespace
 }  // namespace fletch::testing_player
