@@ -86,6 +86,9 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     handsControl->SetAnimator(&handsRig.GetAnimator());
     handsControl->SetBlendTreeDatas(DefaultHandsBlendTree());
     handsControl->SetRig(&handsRig);
+    // Our arms hang 0.4 m in front of the eyes: a gentle breath, not the default's sway.
+    handsControl->_idleShakingStrange = 0.03f;  // units
+    handsControl->_idleShakingDuration = 1.0f;  // s each way
     engine::SceneObject* handle = e.CreateObject("ZiplineHandle", &handsCam->GetTransform());
     handle->GetTransform().SetLocalPosition({0.12f, 0.45f, 0.35f});
     auto* grip = handsRig.GetSceneObject().AddComponent<engine::TwoBoneIK>();
