@@ -61,6 +61,16 @@ LevelType CurrentLevelType() {
     return levels ? levels->CurrentLevel().Type : LevelType::Nan;
 }
 
+// The weapons ask for hands states by the same numbers.
+static_assert(static_cast<int>(WeaponHandsState::Idle) ==
+              static_cast<int>(HandsAnimationType::Idle));
+static_assert(static_cast<int>(WeaponHandsState::PrepareShoot) ==
+              static_cast<int>(HandsAnimationType::PrepareShoot));
+static_assert(static_cast<int>(WeaponHandsState::Shoot) ==
+              static_cast<int>(HandsAnimationType::Shoot));
+static_assert(static_cast<int>(WeaponHandsState::Cool) ==
+              static_cast<int>(HandsAnimationType::Cool));
+
 bool PresetIsZipline(const Level* level) {
     const LevelPreset* preset = level ? level->CurrentPresset() : nullptr;
     return preset && preset->GetMovementTrafficType() == MovementTrafficType::Zipline;
