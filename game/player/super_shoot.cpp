@@ -3,6 +3,7 @@
 #include "core/prefs/prefs_container.h"
 #include "engine/core/time.h"
 #include "game/flow/game_manager.h"
+#include "game/player/aim_controller.h"
 #include "game/player/main_character.h"
 
 #include <algorithm>
@@ -25,11 +26,13 @@ bool SuperShoot::Press() {
     if (ChargeFraction() < kFullCharge) return false;
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->GetGameState() != GameState::Gameplay) return false;
-    if (MainCharacter* mc = gm->GetMainCharacter(); mc && mc->IsMovement()) return false;
+    MainCharacter* mc = gm->GetMainCharacter();
+    if (mc && mc->IsMovement()) return false;
     PrefsContainer::SuperShootCount = PrefsContainer::SuperShootCount - 1;
     _isFingerShown = false;
     _chargeTimeLeft = _chargeTime;
     OnStartSuperShoot.Invoke();
+    if (mc && mc->GetAimController()) mc->GetAimController()->ResetAim();
     return true;
 }
 
