@@ -1,15 +1,19 @@
 #include "game/flow/game_scene.h"
 
+#include "engine/animation/two_bone_ik.h"
 #include "engine/core/engine.h"
-#include "engine/scene/render_system.h"
-#include "engine/scene/scene_camera.h"
+#include "engine/core/transform.h"
 #include "engine/physics/physics_types.h"
 #include "engine/rig/hands_rig.h"
+#include "engine/scene/render_system.h"
+#include "engine/scene/scene_camera.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_builders.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
-#include "game/flow/level.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/level.h"
 #include "game/flow/level_catalogue.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/targets_manager.h"
@@ -17,8 +21,13 @@
 #include "game/player/aim_controller.h"
 #include "game/player/arrow_ammo.h"
 #include "game/player/bow_weapon.h"
+#include "game/player/copy_camera_fields.h"
+#include "game/player/hands.h"
+#include "game/player/knife_ammo.h"
+#include "game/player/knife_weapon.h"
 #include "game/player/main_character.h"
 #include "game/player/super_shoot.h"
+#include "game/player/weapon_skin_selector.h"
 #include "game/progression/progression.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
@@ -46,6 +55,9 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     engine::BuildScope scope(e);
     GameSceneParts p;
 
+    // The button exists before the bow that listens to it; it is placed on the pages below.
+    p.superShootButton = Make<SuperShoot>(e, "SuperShootButton");
+
     engine::SceneObject* light = e.CreateObject("Directional Light");
     light->AddComponent<engine::SceneLight>();
     light->GetTransform().SetEulerAngles({50, -30, 0});
@@ -66,18 +78,71 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     hands->fog = false;
     hands->cullingMask = engine::LayerBit(engine::HandsRig::kLayer);
     engine::HandsRig& handsRig = engine::HandsRig::Build(*handsCam);
+    // The hands camera sees what the world camera sees, zoom included.
+    handsCam->AddComponent<CopyCameraFields>()->SetCameras(camera, hands);
 
-    // The bow: arrows from a pool, aimed by the finger through the main camera.
-    constexpr float kArrowSpeed = 30.0f;  // metres per real second
+    // The hands' states, bob and zipline grip (the right hand reaches up to the handle).
+    auto* handsControl = handsRig.GetSceneObject().AddComponent<Hands>();
+    handsControl->SetAnimator(&handsRig.GetAnimator());
+    handsControl->SetBlendTreeDatas(DefaultHandsBlendTree());
+    handsControl->SetRig(&handsRig);
+    // Our arms hang 0.4 m in front of the eyes: a gentle breath, not the default's sway.
+    handsControl->_idleShakingStrange = 0.03f;  // units
+    handsControl->_idleShakingDuration = 1.0f;  // s each way
+    engine::SceneObject* handle = e.CreateObject("ZiplineHandle", &handsCam->GetTransform());
+    handle->GetTransform().SetLocalPosition({0.12f, 0.45f, 0.35f});
+    auto* grip = handsRig.GetSceneObject().AddComponent<engine::TwoBoneIK>();
+    grip->SetBones(handsRig.FindBone("UpperArm.R"), handsRig.FindBone("Forearm.R"),
+                   handsRig.FindBone("Hand.R"));
+    grip->SetTarget(&handle->GetTransform());
+    handsControl->SetZiplineConstraint(grip);
+
+    // The weapons sit in front of the hands camera and aim through the world camera; the
+    // blade held by the knife and the shurikens is drawn with the hands.
+    constexpr float kArrowSpeed = 30.0f;  // units per real second
+    constexpr float kBladeSpeed = 25.0f;  // units per real second
     e.RegisterTemplate({"Arrow", [](engine::SceneObject& r) { BuildArrow(r, kArrowSpeed); }});
+    e.RegisterTemplate({"KnifeAmmo", [](engine::SceneObject& r) { BuildKnife(r, kBladeSpeed); }});
+    e.RegisterTemplate(
+        {"ShurikenAmmo", [](engine::SceneObject& r) { BuildShuriken(r, kBladeSpeed); }});
     auto* aim = e.CreateObject("AimController", &p.mainCharacter->GetTransform())
                     ->AddComponent<AimController>();
-    aim->_shootingInputType = ShootingInputType::AimTapPosition;  // the arrow goes where you tap
-    auto* bow = e.CreateObject("Bow", &p.mainCharacter->GetTransform())->AddComponent<BowWeapon>();
-    bow->SetAmmoTemplate(*e.FindTemplate("Arrow"));
-    bow->SetParent(&camObj->GetTransform());
-    bow->SetAimController(aim);
+    aim->_shootingInputType = ShootingInputType::AimTapPosition;  // the shot goes where you tap
+    auto weaponObject = [&](const char* name, glm::vec3 localPosition) {
+        engine::SceneObject* o = e.CreateObject(name, &handsCam->GetTransform());
+        o->GetTransform().SetLocalPosition(localPosition);
+        o->SetLayer(engine::HandsRig::kLayer);
+        return o;
+    };
+    auto setUp = [&](CharacterWeapon* weapon, const char* ammoTemplate) {
+        weapon->SetAmmoTemplate(*e.FindTemplate(ammoTemplate));
+        weapon->SetParent(&camObj->GetTransform());
+        weapon->SetAimController(aim);
+    };
+    auto* bow = weaponObject("Bow", {-0.05f, -0.12f, 0.35f})->AddComponent<BowWeapon>();
+    setUp(bow, "Arrow");
     bow->SetVisualArrow(&handsRig.Arrow());
+    bow->SetSuperShootButton(p.superShootButton);
+    handsRig.Arrow().SetTag("Arrow");
+    engine::SceneObject* bowItem = handsRig.ItemObject(engine::HeldItem::Bow);
+    auto* skins = bowItem->AddComponent<WeaponSkinSelector>();
+    skins->SetChargePoint(&handsRig.Arrow().GetTransform());
+    skins->SetSkinSelectorData({SkinSelectorData{bow->GetKillEffect(), {&handsRig.Arrow()}}});
+    bow->SetWeaponSkinSelector(skins);
+    auto* knife = weaponObject("Knife", {0.12f, -0.14f, 0.35f})->AddComponent<KnifeWeapon>();
+    setUp(knife, "KnifeAmmo");
+    auto* shuriken =
+        weaponObject("Shuriken", {0.12f, -0.14f, 0.35f})->AddComponent<ShurikenWeapon>();
+    setUp(shuriken, "ShurikenAmmo");
+    p.mainCharacter->AddWeaponSelector({WeaponType::Bow, bow, handsControl, engine::HeldItem::Bow});
+    // The blade in the hand is the knife or star itself, so the rig shows nothing of its own.
+    p.mainCharacter->AddWeaponSelector(
+        {WeaponType::Knife, knife, handsControl, engine::HeldItem::None});
+    p.mainCharacter->AddWeaponSelector(
+        {WeaponType::Shuriken, shuriken, handsControl, engine::HeldItem::None});
+    p.mainCharacter->SetHandCamera(hands);
+    p.mainCharacter->SetHands(handsControl);
+    p.mainCharacter->SetAimController(aim);
 
     engine::Transform& controllers = e.CreateObject("Controllers")->GetTransform();
     p.tutorialController = Make<TutorialController>(e, "TutorialController", &controllers);
@@ -102,7 +167,9 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
         if (!surface) surface = root.AddComponent<engine::NavMeshSurface>();
         surface->BuildNavMesh();
     };
-    links.navigation.removeAllNavigationData = [] { engine::NavMeshSurface::RemoveAllNavMeshData(); };
+    links.navigation.removeAllNavigationData = [] {
+        engine::NavMeshSurface::RemoveAllNavMeshData();
+    };
     links.enableLootKeyTarget = [targets](engine::Transform& t, const glm::vec3& offset) {
         targets->EnableTarget(&t, TargetType::LootKey, offset);
     };
@@ -114,7 +181,19 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.bloodScreen = BloodScreen::Create(ui);
     p.gameplayPage = GameplayPage::Create(ui);
     p.bonusLevelTimer = p.gameplayPage->BonusLevelTimer();
-    p.superShootButton = Make<SuperShoot>(e, "SuperShootButton", &ui);
+    {
+        // The super-shot button: bottom right, over the game while playing.
+        engine::SceneObject& button = p.superShootButton->GetSceneObject();
+        button.GetTransform().SetParent(&ui, false);
+        auto* rect = button.AddComponent<engine::RectTransform>();
+        rect->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+        rect->sizeDelta = {0.0f, 0.0f};
+        engine::Button* press = engine::CreateButton(
+            button.GetTransform(), "Press", "SUPER", {1.0f, 0.0f}, {-170.0f, 330.0f},
+            {240.0f, 240.0f}, ui_style::ButtonStyle(ui_style::ButtonKind::Action, 44.0f));
+        SuperShoot* superShoot = p.superShootButton;
+        press->onClick.AddListener([superShoot] { superShoot->Press(); });
+    }
     p.tapToStartPage = TapToStart::Create(ui);
     p.winPage = WinPage::Create(ui);
     p.claimGiftPage = Make<ClaimGiftPage>(e, "ClaimGiftPage", &ui);
@@ -130,6 +209,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.useRewardTicketsPopup->GetSceneObject().SetActive(false);
 
     p.mainCharacter->SetParts(camera, p.superShootButton, bow);
+    p.mainCharacter->SelectWeapon(WeaponType::Bow);
     Make<GameManager>(e, "GameManager")->SetParts(p);
 }
 

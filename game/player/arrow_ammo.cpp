@@ -36,38 +36,18 @@ void ArrowAmmo::OnDisable() {
     if (_visual) _visual->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
 }
 
+engine::Transform* ArrowAmmo::PivotSuperShoot() const {
+    return _pivotSuperShoot ? _pivotSuperShoot : &GetTransform();
+}
+
 void ArrowAmmo::Hit(engine::Collider& other, const glm::vec3& hitPosition,
                     const glm::vec3& normal) {
-    engine::Transform& t = GetSceneObject().GetTransform();
-    const float yaw = t.EulerAngles().y;
-    t.SetPosition(hitPosition);
-    if (glm::length(normal) > 1e-6f) {
-        // Point into the surface, but keep the yaw it flew with.
-        const glm::vec3 into = -glm::normalize(normal);
-        const glm::vec3 up = std::abs(into.y) > 0.999f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        t.LookAt(hitPosition + into, up);
-        glm::vec3 euler = t.EulerAngles();
-        euler.y = yaw;
-        t.SetEulerAngles(euler);
-    }
+    PlaceAtHit(GetSceneObject().GetTransform(), hitPosition, normal);
     if (engine::SceneObject* visual = _visual.Get()) {
-        engine::Transform* mesh = &visual->GetTransform();
-        mesh->SetLocalRotation(glm::quat(1, 0, 0, 0));
         _quiver.Kill();
-        const float strength = _quiverStrength;
-        const float swings = _quiverOscillations;
-        engine::Ref<engine::SceneObject> ref = visual;
-        _quiver =
-            engine::Tweens::Float([] { return 0.0f; },
-                                  [ref, strength, swings](float k) {
-                                      if (!ref) return;
-                                      const float angle = strength * (1.0f - k) *
-                                                          std::sin(k * swings * 2.0f * 3.14159265f);
-                                      ref->GetTransform().SetLocalRotation(
-                                          glm::angleAxis(glm::radians(angle), glm::vec3(0, 1, 0)));
-                                  },
-                                  1.0f, _quiverDuration)
-                .SetUpdate(engine::Time::TimeScale() < 1.0f);
+        // In slow motion the quiver plays on real time, so it is seen at its pace.
+        _quiver = QuiverVisual(*visual, _quiverDuration, _quiverStrength, _quiverOscillations,
+                               engine::Time::TimeScale() < 1.0f);
     }
     Ammo::Hit(other, hitPosition, normal);
 }
@@ -84,6 +64,7 @@ ArrowAmmo* BuildArrow(engine::SceneObject& root, float speed) {
     auto* renderer = shaft->AddComponent<engine::MeshRenderer>();
     renderer->mesh = std::make_shared<engine::Mesh>(engine::BuildBox({0.02f, 0.02f, 0.7f}));
     arrow->SetVisual(visual);
+    AddHitDust(*arrow);
     return arrow;
 }
 

@@ -24,6 +24,9 @@ public:
     // The arrow mesh (quivers; identity local rotation at rest).
     void SetVisual(engine::SceneObject* visual) { _visual = visual; }
     engine::SceneObject* Visual() const { return _visual.Get(); }
+    // Where a super-shot effect rides (null: the arrow itself).
+    void SetPivotSuperShoot(engine::Transform* pivot) { _pivotSuperShoot = pivot; }
+    engine::Transform* PivotSuperShoot() const;
     // The arrow look shown for each kill effect.
     void SetEffectVisuals(std::vector<std::pair<KillEffect, engine::SceneObject*>> visuals);
 
@@ -38,6 +41,7 @@ protected:
 
 private:
     engine::Ref<engine::SceneObject> _visual;
+    engine::Transform* _pivotSuperShoot = nullptr;
     engine::Tween _quiver;
     std::vector<std::pair<KillEffect, engine::Ref<engine::SceneObject>>> _effectToVisual;
 };

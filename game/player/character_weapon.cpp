@@ -2,12 +2,14 @@
 
 #include "core/input/input_controller.h"
 #include "core/pools/pool.h"
+#include "core/prefs/prefs_container.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/scene/scene_camera.h"
 #include "engine/world/physics_system.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/tutorial_controller.h"
 #include "game/player/aim_controller.h"
 
 #include <glm/common.hpp>
@@ -64,6 +66,7 @@ void CharacterWeapon::OnDestroy() {
     }
     _waitReloadTween.Kill();
     _handsTween.Kill();
+    _superShootTween.Kill();
 }
 
 bool CharacterWeapon::IsGameplay() const {
@@ -89,6 +92,8 @@ void CharacterWeapon::OnTouchReleased(const TouchData&) {
 }
 
 void CharacterWeapon::Hold(glm::vec2 dragDelta, glm::vec2 pointer) {
+    // Only the weapon in the hands listens.
+    if (!IsActiveAndEnabled()) return;
     if (!IsGameplay() || !_isPointerDown || !_isCanShoot || _isShooting || _isSuperShoot ||
         IsLastKillAnimation())
         return;
@@ -102,6 +107,7 @@ void CharacterWeapon::Hold(glm::vec2 dragDelta, glm::vec2 pointer) {
 }
 
 void CharacterWeapon::Release() {
+    if (!IsActiveAndEnabled()) return;
     _isPointerDown = false;
     if (!IsGameplay() || _isSuperShoot) return;
     if (_isCanShoot && !_isShooting && _isAiming && !IsLastKillAnimation()) {
@@ -142,6 +148,7 @@ void CharacterWeapon::ResetRotation() {
 void CharacterWeapon::ResetWeapon() {
     _waitReloadTween.Kill();
     _handsTween.Kill();
+    _superShootTween.Kill();
     _isPointerDown = false;
     _isAiming = _isAimed = _isShooting = _isSuperShoot = false;
     _isReloaded = _isSetedIdlePose = _isCanShoot = true;
@@ -149,6 +156,29 @@ void CharacterWeapon::ResetWeapon() {
     if (_aim) _aim->ResetAim();
     if (_poolAmmo) _poolAmmo->ReturnAll();
     Reload();
+    GameManager* gm = GameManager::Instance();
+    TutorialController* tutorial = gm ? gm->GetTutorialController() : nullptr;
+    _isCanShoot = !(tutorial && PrefsContainer::Level == tutorial->SuperShootTutorialIndex());
+    _localFollowPoint = _startLocalFollowPoint;
+}
+
+void CharacterWeapon::SuperShoot(std::function<void()> onShoot) {
+    StrartSuperShootCharge(WeaponKillEffect());
+    _isSuperShoot = true;
+    _isAiming = true;
+    if (engine::SceneCamera* camera = engine::SceneCamera::Main()) {
+        const engine::Transform& cam = camera->GetSceneObject().GetTransform();
+        _localFollowPoint =
+            Parent().InverseTransformPoint(cam.Position() + cam.Forward() * kSuperShootAimDistance);
+    }
+    PlayHands(WeaponHandsState::PrepareShoot, kSuperShootDrawTime, {});
+    _superShootTween.Kill();
+    _superShootTween = engine::Tweens::DelayedCall(kSuperShootChargeTime, [this, onShoot] {
+                           _isCanShoot = _isSuperShoot = _isAiming = _isAimed = _isShooting = false;
+                           Recover();
+                           if (_aim) _aim->ResetAim();
+                           if (onShoot) onShoot();
+                       }).SetLink(&GetSceneObject());
 }
 
 void CharacterWeapon::PlayHands(WeaponHandsState state, float duration,
@@ -171,6 +201,10 @@ void CharacterWeapon::PrepareShoot() {
 
 void CharacterWeapon::Shoot() {
     _isCanShoot = _isAiming = _isAimed = _isShooting = false;
+    Recover();
+}
+
+void CharacterWeapon::Recover() {
     PlayHands(WeaponHandsState::Shoot, kShootDuration, [this] {
         _isShooting = false;
         _localFollowPoint = _startLocalFollowPoint;

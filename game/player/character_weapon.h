@@ -9,6 +9,7 @@
 #include "core/helpers/action.h"
 #include "engine/core/engine.h"
 #include "engine/tween/tween.h"
+#include "game/enemies/enemy.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -61,7 +62,16 @@ public:
     // makes the projectile pool "<object name>_Pool", records the straight-ahead point.
     virtual void Init();
     virtual void UpdateVisual() {}
+    // Back to ready; returns every projectile; on the super-shot tutorial level normal shots
+    // stay off (only the super shot fires there).
     virtual void ResetWeapon();
+    // The super shot, weapon side: charges (StrartSuperShootCharge), draws for 1.5 s of
+    // game time, then fires as a shot would and calls `onShoot` (the launch).
+    void SuperShoot(std::function<void()> onShoot);
+    bool IsSuperShoot() const { return _isSuperShoot; }
+    static constexpr float kSuperShootChargeTime = 1.5f;    // game s from press to launch
+    static constexpr float kSuperShootDrawTime = 0.5f;      // s, hands to PrepareShoot
+    static constexpr float kSuperShootAimDistance = 10.0f;  // units ahead of the camera
     // Aim point back to straight ahead (the character starts moving).
     void ResetRotation();
 
@@ -98,6 +108,10 @@ protected:
     void OnDestroy() override;
 
     virtual void PrepareShoot();
+    // The kill effect a super shot of this weapon carries (the bow's skin).
+    virtual KillEffect WeaponKillEffect() const { return KillEffect::Default; }
+    virtual void StrartSuperShootCharge(KillEffect) {}
+    virtual void ShootAnimation() {}
     // The common part of a shot; every kind calls it first.
     virtual void Shoot();
     virtual void Reload();
@@ -125,12 +139,15 @@ private:
     bool IsGameplay() const;
     bool IsLastKillAnimation() const { return _isLastKill && _isLastKill(); }
     void TurnSpine();
+    // Hands back to idle after a shot and the reload scheduled.
+    void Recover();
 
     HandsDriver _hands;
     std::function<bool()> _isLastKill;
     std::function<bool()> _isGameplay;
     engine::Tween _waitReloadTween;
     engine::Tween _handsTween;
+    engine::Tween _superShootTween;
     bool _subscribed = false;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
-// A thrown blade (knife, shuriken): spins about its mesh's local X axis in flight and stops
-// spinning where it sticks.
+// A thrown blade (knife, shuriken): spins about its mesh's local X axis in flight (a quarter
+// turn every _timeVisualRotation game seconds), stops spinning where it sticks, sits there
+// pointing into the surface and quivers like an arrow.
 
+#include "engine/tween/tween.h"
 #include "game/player/ammo.h"
 
 #include <glm/vec3.hpp>
@@ -16,6 +18,9 @@ class KnifeAmmo : public Ammo {
 public:
     float _timeVisualRotation = 0.1f;  // game s per quarter turn of the spin, > 0
     glm::vec3 _startVisualLocalRotation{-90.0f, 0.0f, 0.0f};  // degrees (Euler), the mesh in hand
+    float _quiverDuration = 0.6f;      // s, the quiver after a hit (game time)
+    float _quiverStrength = 40.0f;     // degrees about the up axis at its start, fading out
+    float _quiverOscillations = 8.0f;  // swings over the quiver
 
     void SetVisual(engine::SceneObject* visual) { _visual = visual; }
     engine::SceneObject* Visual() const { return _visual.Get(); }
@@ -34,8 +39,15 @@ private:
 
     engine::Ref<engine::SceneObject> _visual;
     bool _isSpinning = false;
+    engine::Tween _quiver;
 };
 
-class ShurikenAmmo : public KnifeAmmo {};
+// The star: the knife's flight, spin and stick with its own look.
+class ShurikenAmmo final : public KnifeAmmo {};
+
+// Projectile templates for the pools: a blade along +Z (a knife) or a flat star, flying at
+// `speed` units per real second with the game's kill and obstacle layers.
+KnifeAmmo* BuildKnife(engine::SceneObject& root, float speed);
+ShurikenAmmo* BuildShuriken(engine::SceneObject& root, float speed);
 
 }  // namespace fletch
