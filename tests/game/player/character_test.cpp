@@ -12,6 +12,7 @@
 #include "game/player/knife_ammo.h"
 #include "game/player/knife_weapon.h"
 #include "game/player/super_shoot.h"
+#include "game/progression/progression.h"
 #include "tests/game/player/character_scene.h"
 #include "ui/pages/gameplay_page.h"
 
@@ -284,7 +285,9 @@ TEST_F(CharacterScene, ReviveStandsAtTheReachedStationWithItsCounters) {
     EXPECT_EQ(CurrentLevel()->CurrentPressetIndex(), 1);
     EXPECT_EQ(mc->KilledEnemiesOnLevel(), 3);
     EXPECT_EQ(mc->KilledEnemiesOnPresset(), 0);
-    EXPECT_EQ(mc->XpForLevel(), 7);
+    // The level's experience survives, with every coin the kills dropped (landed or swept).
+    ASSERT_GT(gm->GetXpDropper()->DroppedCount(), 0);
+    EXPECT_EQ(mc->XpForLevel(), 7 + 10 * gm->GetXpDropper()->DroppedCount());
     EXPECT_LT(glm::distance(mc->GetTransform().Position(), station), 0.01f);
     EXPECT_FLOAT_EQ(gm->GetGameplayPage()->GetProgressBar().Fill(), 0.75f);
     // The one enemy left there finishes the level.
