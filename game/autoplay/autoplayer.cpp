@@ -21,6 +21,7 @@
 #include "game/player/aim_controller.h"
 #include "game/player/character_weapon.h"
 #include "game/player/main_character.h"
+#include "game/player/super_shoot.h"
 
 #include <glm/geometric.hpp>
 
@@ -415,6 +416,22 @@ void Autoplayer::Play() {
             return;
         case Finger::Up:
             break;
+    }
+
+    // The super-shot lesson: a finger points at the SUPER button and the bow refuses plain
+    // shots, so the button it is (while it is on the screen). A press before the gauge has
+    // refilled does nothing; the finger leaving the button shows that the shot went.
+    if (SuperShoot* button = gm->GetSuperShootButton()) {
+        const bool fingerShown =
+            button->IsFingerShown() && button->GetSceneObject().ActiveInHierarchy();
+        if (_superFingerSeen && !fingerShown) ++_current.shots;
+        _superFingerSeen = fingerShown;
+        if (fingerShown && !live.empty()) {
+            if (Now() - _lastSuperPress >= kButtonRepress && !character->IsLastKillAnimation() &&
+                PressButton("UI/SuperShootButton/Press"))
+                _lastSuperPress = Now();
+            return;
+        }
     }
 
     const bool anyAlert =

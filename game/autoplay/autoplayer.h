@@ -112,7 +112,9 @@ private:
     double _fingerSince = 0;
     double _stationSince = 0;
     double _lastSafeShot = 0;
-    double _lastReport = 0;  // game time of the last "waiting" debug line
+    double _lastReport = 0;         // game time of the last "waiting" debug line
+    double _lastSuperPress = -1e9;  // game time of the last press on the super-shot button
+    bool _superFingerSeen = false;  // the lesson's finger was showing at the last frame
     int _station = -1;
     const void* _levelObject = nullptr;
     Enemy* _target = nullptr;

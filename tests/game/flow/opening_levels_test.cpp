@@ -96,9 +96,11 @@ TEST(LevelWeapon, AnUnknownWeaponNamesTheFileAndTheField) {
     }
 }
 
-TEST(OpeningLevels, EightInOrderInBothLists) {
-    const std::vector<std::string> expected = {"level_001", "level_002", "level_003", "level_004",
-                                               "level_005", "level_006", "level_007", "level_008"};
+TEST(OpeningLevels, InOrderInBothLists) {
+    // The third level teaches the super shot (the tutorial's level index 2).
+    const std::vector<std::string> expected = {"level_001", "level_002", "level_super_shot",
+                                               "level_003", "level_004", "level_005",
+                                               "level_006", "level_007", "level_008"};
     EXPECT_EQ(StartLevels(), expected);
     EXPECT_EQ(engine::JsonFile::Load(kData / "Core" / "LevelManagerSettings.json")
                   .Root()
@@ -255,10 +257,10 @@ TEST_P(LessonOrderTest, TheRightOrderStaysUnseen) {
 }
 
 const Lesson kLessons[] = {
-    {"WatcherBehindTheGuard", 1, 1, {1, 0}, 0}, {"WalkerFacingTheGuard", 2, 1, {0, 1}, 1},
-    {"TurnerFacingTheGuard", 3, 1, {0, 1}, 1},  {"ShurikenWatchedPair", 5, 0, {1, 0}, 0},
-    {"ChainOfThreeFront", 6, 1, {2, 1, 0}, 0},  {"ChainOfThreeMiddle", 6, 1, {2, 1, 0}, 1},
-    {"KnifeWatchedPair", 7, 1, {1, 0}, 0},      {"KnifeTurner", 7, 2, {0, 1}, 1},
+    {"WatcherBehindTheGuard", 1, 1, {1, 0}, 0}, {"WalkerFacingTheGuard", 3, 1, {0, 1}, 1},
+    {"TurnerFacingTheGuard", 4, 1, {0, 1}, 1},  {"ShurikenWatchedPair", 6, 0, {1, 0}, 0},
+    {"ChainOfThreeFront", 7, 1, {2, 1, 0}, 0},  {"ChainOfThreeMiddle", 7, 1, {2, 1, 0}, 1},
+    {"KnifeWatchedPair", 8, 1, {1, 0}, 0},      {"KnifeTurner", 8, 2, {0, 1}, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Opening, LessonOrderTest, ::testing::ValuesIn(kLessons),

@@ -52,16 +52,21 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
         int level;
         float fill;
     };
-    // The shipped chapters: level_001 .. level_004 and level_005 .. level_008, fills 0,
-    // 0.25, 0.5, 0.75, 1 each; after the eight opening levels the loop starts again at
-    // level_001 (stored index 8).
-    for (const Case& c : {Case{0, 0.0f}, Case{1, 0.25f}, Case{5, 0.25f}, Case{8, 0.0f}}) {
+    // The shipped chapters: level_001, level_002, level_super_shot, level_003, level_004
+    // (fills 0, 0.2 .. 1) and level_005 .. level_008 (fills 0, 0.25 .. 1); after the nine
+    // opening levels the loop starts again at level_001 (stored index 9).
+    struct Chapter {
+        int dots, dot;
+    };
+    const std::pair<Case, Chapter> cases[] = {
+        {{0, 0.0f}, {5, 0}}, {{1, 0.2f}, {5, 1}}, {{6, 0.25f}, {4, 1}}, {{9, 0.0f}, {5, 0}}};
+    for (const auto& [c, chapter] : cases) {
         SCOPED_TRACE(c.level);
         GameScene g(c.level);
         LevelStripView* strip = g.gm->GetTapToStart()->_levelProgression;
         ASSERT_NE(strip, nullptr);
-        EXPECT_EQ(strip->ShownDots(), 4);
-        EXPECT_EQ(strip->CurrentDot(), c.level % 4);
+        EXPECT_EQ(strip->ShownDots(), chapter.dots);
+        EXPECT_EQ(strip->CurrentDot(), chapter.dot);
         EXPECT_FLOAT_EQ(strip->FillShown(), c.fill);
         EXPECT_TRUE(g.Shown("UI/TapToStart/LevelStrip"));
     }
