@@ -179,6 +179,10 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
             "%.2f ms p99, first interactive frame at %.0f ms\n",
             frame, stats.drawCalls, static_cast<long long>(stats.triangles),
             frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 99 / 100], firstInteractiveMs);
+        if (fletch::GameManager* gm = fletch::GameManager::Instance())
+            std::printf("fletch: at the last frame scene %s, state %s\n",
+                        engine.ActiveSceneName().c_str(),
+                        std::string(fletch::GameStateName(gm->GetGameState())).c_str());
     }
     engine::DebugUi::Get(engine).SetGlEnabled(false);
     engine::UiSystem::Get(engine).SetGlEnabled(false);
