@@ -2,11 +2,11 @@
 
 #include "core/cheat/cheat_manager.h"
 #include "core/settings/initializer.h"
-#include "engine/animation/animation_library.h"
-#include "engine/debugui/debug_ui.h"
 #include "core/settings/settings.h"
+#include "engine/animation/animation_library.h"
 #include "engine/assets/data_error.h"
 #include "engine/core/engine.h"
+#include "engine/debugui/debug_ui.h"
 #include "game/flow/game_data_validator.h"
 #include "game/flow/game_scene.h"
 #include "game/flow/level_catalogue.h"

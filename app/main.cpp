@@ -151,7 +151,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
             continue;
         }
         const auto now = Clock::now();
-        const float dt = std::chrono::duration<float>(now - last).count();
+        const float dt = o.step > 0.0f ? o.step : std::chrono::duration<float>(now - last).count();
         last = now;
         rs.SetViewport(window->Width(), window->Height());
         if (player) player->BeforeFrame();

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <cstdlib>
+
 #include <charconv>
 
 namespace fletch {
@@ -32,6 +34,8 @@ Options:
   --analytics FILE    analytics event log (default $XDG_STATE_HOME/fletch/analytics.jsonl)
   --log-level LEVEL   debug, info, warning, error or off (default info)
   --seed N            seed of the game's random generator (default 1)
+  --step SECONDS      windowed: each frame advances this much game time (0.001 to 0.1)
+                      instead of the real time between frames (repeatable screenshots)
   --sandbox NAME      run a demo scene instead of the game (ragdolls)
   --autoplay          the game plays itself by pressing the screen; prints a line per
                       level and a summary; exit 0 when every level was won
@@ -102,6 +106,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--step") {
+            const std::string* v = value(a);
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            const float f = std::strtof(v->c_str(), &end);
+            if (v->empty() || end != v->c_str() + v->size() || !(f >= 0.001f && f <= 0.1f)) {
+                error = "--step needs seconds per frame from 0.001 to 0.1, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.step = f;
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--levels") {

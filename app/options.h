@@ -23,6 +23,7 @@ struct Options {
     std::string logLevel;  // empty = info
     std::string sandbox;   // the demo scene of --sandbox NAME
     uint64_t seed = 1;
+    float step = 0.0f;        // windowed: game seconds per frame (0 = the real time between frames)
     bool autoplay = false;    // the game plays itself through the pointer
     int autoplayLevels = -1;  // levels it plays; -1 = the opening list's length
 };

@@ -6,9 +6,15 @@
 #include <cstdlib>
 #include <new>
 
+#include <execinfo.h>
+#include <unistd.h>
+
 namespace bench {
 inline std::atomic<long long> g_allocations{0};
 inline long long Allocations() { return g_allocations.load(std::memory_order_relaxed); }
+// While above zero, each allocation prints its call stack to stderr and counts this down
+// (finding where a steady frame still allocates).
+inline std::atomic<int> g_traceAllocations{0};
 
 // Runs `step` (one frame) for every benchmark iteration and reports the heap allocations per
 // frame as the counter "allocs_per_frame". Warm the engine up before calling.
@@ -27,6 +33,13 @@ void MeasureSteadyFrames(State& state, Step step) {
 
 void* operator new(std::size_t n) {
     bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (bench::g_traceAllocations.load(std::memory_order_relaxed) > 0) {
+        bench::g_traceAllocations.fetch_sub(1, std::memory_order_relaxed);
+        void* frames[24];
+        const int depth = backtrace(frames, 24);
+        (void)!write(2, "--- allocation\n", 15);
+        backtrace_symbols_fd(frames, depth, 2);
+    }
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }

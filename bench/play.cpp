@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -126,6 +127,9 @@ int main(int argc, char** argv) {
     std::vector<double> frameUs, physicsUs;
     frameUs.reserve(static_cast<size_t>(frames));
     physicsUs.reserve(static_cast<size_t>(frames));
+    // FLETCH_TRACE_ALLOCATIONS=N: the call stacks of the first N allocations of steady play.
+    const char* trace = std::getenv("FLETCH_TRACE_ALLOCATIONS");
+    if (trace) bench::g_traceAllocations = std::atoi(trace);
     const long long alloc0 = bench::Allocations();
     for (int f = 0; f < frames; ++f) {
         const double p0 = physics.StepWallSeconds();

@@ -396,7 +396,8 @@ float Animator::StateSpeed(const AnimatorState& s) const {
 void Animator::AdvanceState(int layer, int state, double& time, bool& fresh, float seconds) {
     const AnimatorState& s = _controller->layers[layer].states[state];
     const AnimationClip* eventClip = s.clip.get();
-    std::vector<float> weights;
+    std::vector<float>& weights = _advanceWeights;  // kept: no allocation per frame
+    weights.clear();
     if (s.blendTree) {
         TreeWeights(s, weights);
         // Only the leading child speaks, so blended walk cycles do not double their steps.
@@ -545,7 +546,7 @@ void Animator::SampleState(int layer, int state, double time, float weight) {
     }
     if (!s.blendTree) return;
     TreeWeights(s, _scratchWeights);
-    const std::vector<float> weights = _scratchWeights;
+    const std::vector<float>& weights = _scratchWeights;  // sampling leaves it alone
     for (size_t i = 0; i < weights.size(); ++i) {
         const BlendTreeChild& c = s.blendTree->children[i];
         if (weights[i] <= 0 || !c.clip) continue;

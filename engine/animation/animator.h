@@ -225,6 +225,7 @@ private:
     std::vector<Accum> _layerAccum;  // per binding
     std::vector<Pose> _final;        // per binding
     std::vector<float> _scratchWeights;
+    std::vector<float> _advanceWeights;  // blend weights while advancing states
     std::vector<Queued> _queue;
     float _speed = 1;
     AnimatorUpdateMode _updateMode = AnimatorUpdateMode::Normal;

@@ -599,7 +599,9 @@ int PhysicsSystem::SphereCastAll(glm::vec3 origin, float radius, glm::vec3 direc
 int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out,
                                  LayerMask mask, QueryTriggerInteraction triggers) {
     Flush();
-    std::vector<PhysicsCollider*> raw;
+    // A kept scratch list: cones of view search every physics step and must not allocate.
+    std::vector<PhysicsCollider*>& raw = _overlapScratch;
+    raw.clear();
     _world->OverlapSphere(center, radius, raw, MakeFilter(mask, triggers));
     out.clear();
     for (PhysicsCollider* c : raw)

@@ -133,6 +133,7 @@ private:
     bool _flushing = false;
     bool _jointsDue = false;
     double _stepWallSeconds = 0.0;
+    std::vector<PhysicsCollider*> _overlapScratch;  // reused by OverlapSphere
 };
 
 // The static facade over the current engine's physics system, for game code.

@@ -43,6 +43,14 @@ TEST(OptionsTest, AutoplayRunsUntilItsLevelsArePlayed) {
     EXPECT_EQ(o->frames, 100);  // an explicit limit still holds
 }
 
+TEST(OptionsTest, AFixedStepMakesWindowedFramesRepeatable) {
+    std::string err;
+    auto o = ParseOptions({"--autoplay", "--step", "0.0166", "--frames", "400"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_FLOAT_EQ(o->step, 0.0166f);
+    EXPECT_EQ(ParseOptions({}, err)->step, 0.0f);  // real time between frames by default
+}
+
 TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--frames"}, "--frames needs a value"},
@@ -58,6 +66,9 @@ TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
         {{"--autoplay", "--levels"}, "--levels needs a value"},
         {{"--levels", "3"}, "--levels goes with --autoplay"},
         {{"--autoplay", "--sandbox", "ragdolls"}, "not a sandbox"},
+        {{"--step", "0"}, "seconds per frame from 0.001 to 0.1"},
+        {{"--step", "0.5"}, "seconds per frame from 0.001 to 0.1"},
+        {{"--step", "1/60"}, "seconds per frame from 0.001 to 0.1"},
     };
     for (const auto& [args, fragment] : cases) {
         std::string err;
