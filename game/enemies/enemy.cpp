@@ -13,6 +13,7 @@
 #include "game/flow/targets_manager.h"
 #include "game/player/ammo.h"
 #include "game/player/main_character.h"
+#include "game/player/super_shoot_effect.h"
 
 #include "core/animation/animator_controller.h"
 #include "core/animation/ragdoll_controller.h"
@@ -360,7 +361,8 @@ void Enemy::StartKillEffect(KillEffect killEffect, const glm::vec3& hitPosition,
 
 void Enemy::PlayKillEffect(KillEffect killEffect, const glm::vec3& hitPosition,
                            const glm::vec3& ammoDiraction, bool isPlaySound) {
-    if (isPlaySound && !_isPlayedKillEffect) {
+    // A super shot's explosion speaks for every enemy it kills.
+    if (isPlaySound && !_isPlayedKillEffect && !SuperShootEffect::IsActiveSuperShot()) {
         if (const auto sound = KillEffectSound(killEffect)) PlayEnemySound(*sound);
     }
     const bool car = IsCarLevel();

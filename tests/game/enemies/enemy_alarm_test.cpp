@@ -26,6 +26,7 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_manager_settings.h"
 #include "game/flow/level_preset.h"
+#include "game/player/super_shoot_effect.h"
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -346,6 +347,18 @@ engine::Rigidbody& Pelvis(const Enemy* enemy) {
 
 int Count(const std::vector<std::string>& keys, const std::string& key) {
     return static_cast<int>(std::count(keys.begin(), keys.end(), key));
+}
+
+TEST_F(EnemyAlarmTest, AHitDuringASuperShotPlaysNoKillSound) {
+    OnlyTheWatcherWatches();
+    gm->SetGameState(GameState::Gameplay);
+    engine::SceneObject* fx = e.CreateObject("SuperShotEffect");
+    fx->AddComponent<SuperShootEffect>()->StartCharge(nullptr, glm::vec3(0.0f));
+    ASSERT_TRUE(SuperShootEffect::IsActiveSuperShot());
+    watcher->Hit(KillEffect::Default, nullptr, watcher->HeadPoint().Position(), {0, 0, 1});
+    EXPECT_FALSE(watcher->IsLive());
+    EXPECT_EQ(Count(watcher->PlayedSounds(), "Core.SoundKillEffect.Default"), 0);
+    SuperShootEffect::ResetForTests();
 }
 
 TEST_F(EnemyAlarmTest, ASecondProjectileInADeadBodyPlaysHitGroundAndPushesItAgain) {
