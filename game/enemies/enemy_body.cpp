@@ -1,4 +1,5 @@
 #include "game/enemies/enemy_body.h"
+#include "game/flow/animation_data.h"
 
 #include "core/animation/ragdoll_controller.h"
 #include "core/settings/settings.h"
@@ -36,22 +37,6 @@ namespace {
 constexpr const char* kDefaultShirt = "EnemyOrange";
 constexpr float kRankIconHeight = 0.45f;  // m above the head point
 constexpr float kRankIconSize = 0.2f;     // m across
-
-void EnsureEnemyController() {
-    auto& library = engine::AnimationLibrary::Shared();
-    if (library.FindController("Enemy")) return;
-    // Once per data folder: a failed folder is not read again, another one is.
-    static std::filesystem::path tried;
-    const auto dir = Settings::CoreDir().parent_path() / "animation";
-    if (dir == tried) return;
-    tried = dir;
-    try {
-        library.LoadFolder(dir);
-    } catch (const std::exception& e) {
-        engine::Log::Error("enemy body: cannot load the animation data in {}: {}", dir.string(),
-                           e.what());
-    }
-}
 
 glm::vec4 PaletteColour(const std::string& name, const glm::vec4& fallback) {
     const MaterialPalette* palette = Settings::GetSettingsObject<MaterialPalette>();
@@ -142,7 +127,7 @@ void ForEachTransform(engine::Transform& t, const F& f) {
 }  // namespace
 
 EnemyBase& BuildEnemyBody(Enemy& enemy, Level* level) {
-    EnsureEnemyController();
+    EnsureAnimationController("Enemy");
     engine::SceneObject& root = enemy.GetSceneObject();
     engine::Engine& e = root.GetEngine();
 

@@ -12,6 +12,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
+#include "game/flow/animation_data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "game/flow/level_catalogue.h"
@@ -77,6 +78,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     hands->nearPlane = 0.02f;
     hands->fog = false;
     hands->cullingMask = engine::LayerBit(engine::HandsRig::kLayer);
+    EnsureAnimationController("Hands");
     engine::HandsRig& handsRig = engine::HandsRig::Build(*handsCam);
     // The hands camera sees what the world camera sees, zoom included.
     handsCam->AddComponent<CopyCameraFields>()->SetCameras(camera, hands);
