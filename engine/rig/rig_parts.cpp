@@ -111,43 +111,43 @@ std::shared_ptr<const Mesh> ShurikenMesh(float radius) {
     });
 }
 
-std::shared_ptr<Texture> DefaultFaceTexture() {
-    static std::shared_ptr<Texture> face = [] {
-        constexpr int kSize = 16;
-        // Rows from the top: '.' skin, 'e' eye, 'w' eye white, 'm' mouth, 'b' brow.
-        static constexpr std::array<const char*, kSize> kRows{
-            "................", "................", "..bbb......bbb..", "................",
-            "..wwe......eww..", "..wee......eew..", "................", "................",
-            "................", "................", ".....mmmmmm.....", "......mmmm......",
-            "................", "................", "................", "................"};
-        std::vector<uint8_t> px(kSize * kSize * 4);
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
-                std::array<uint8_t, 4> c{255, 255, 255, 255};
-                switch (kRows[y][x]) {
-                    case 'e':
-                        c = {30, 24, 22, 255};
-                        break;
-                    case 'w':
-                        c = {255, 255, 255, 255};
-                        break;
-                    case 'm':
-                        c = {120, 40, 40, 255};
-                        break;
-                    case 'b':
-                        c = {70, 45, 30, 255};
-                        break;
-                    default:
-                        break;
-                }
-                std::copy(c.begin(), c.end(), px.begin() + (y * kSize + x) * 4);
+std::shared_ptr<Texture> FaceTextureFromRows(const FaceRows& rows) {
+    constexpr int kSize = 16;
+    std::vector<uint8_t> px(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            std::array<uint8_t, 4> c{255, 255, 255, 255};
+            switch (rows[static_cast<size_t>(y)][x]) {
+                case 'e':
+                case 'x':
+                    c = {30, 24, 22, 255};
+                    break;
+                case 'm':
+                    c = {120, 40, 40, 255};
+                    break;
+                case 'b':
+                    c = {70, 45, 30, 255};
+                    break;
+                default:  // '.' and 'w' stay white
+                    break;
             }
+            std::copy(c.begin(), c.end(), px.begin() + (y * kSize + x) * 4);
         }
-        auto t = Texture::FromPixels(kSize, kSize, px);
+    }
+    auto t = Texture::FromPixels(kSize, kSize, px);
+    if (t) {
         t->filter = Texture::Filter::Nearest;
         t->wrap = Texture::Wrap::Clamp;
-        return t;
-    }();
+    }
+    return t;
+}
+
+std::shared_ptr<Texture> DefaultFaceTexture() {
+    static const std::shared_ptr<Texture> face = FaceTextureFromRows(
+        {"................", "................", "..bbb......bbb..", "................",
+         "..wwe......eww..", "..wee......eew..", "................", "................",
+         "................", "................", ".....mmmmmm.....", "......mmmm......",
+         "................", "................", "................", "................"});
     return face;
 }
 

@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +47,13 @@ std::shared_ptr<const Mesh> FaceQuadMesh(float width, float height);
 // A flat four-bladed throwing star in the XZ plane, `radius` to the blade tips.
 std::shared_ptr<const Mesh> ShurikenMesh(float radius);
 
-// The face every character shows until the game sets its own: two eyes and a mouth on
-// skin-neutral white (the face material's colour tints it). 16 x 16 pixels, nearest filter.
+// A 16 x 16 face drawn as rows of letters from the top: '.' skin-neutral white (the face
+// material's colour tints it), 'e' and 'x' dark (eyes, a dead eye's cross), 'w' eye white,
+// 'm' mouth, 'b' brow. Nearest filter, clamped.
+using FaceRows = std::array<const char*, 16>;
+std::shared_ptr<Texture> FaceTextureFromRows(const FaceRows& rows);
+
+// The face every character shows until the game sets its own: two eyes and a mouth.
 std::shared_ptr<Texture> DefaultFaceTexture();
 
 // Sets the layer of the object and of everything below it.

@@ -10,6 +10,7 @@
 #include "engine/core/random.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
+#include "engine/rig/rig_parts.h"
 #include "engine/scene/mesh_renderer.h"
 #include "engine/scene/particle_system.h"
 #include "engine/world/rigidbody.h"
@@ -393,9 +394,8 @@ void EnemyAnimationEvents::OnDestroy() {
 
 namespace {
 
-// 16 x 16 rows from the top: '.' skin, 'e' eye, 'w' eye white, 'm' mouth, 'b' brow,
-// 'x' a dead eye's cross, 't' a tear of fright.
-using FaceRows = std::array<const char*, 16>;
+// The faces in the rig's pixel letters (engine/rig/rig_parts.h).
+using engine::rig::FaceRows;
 
 constexpr FaceRows kDefaultFace{
     "................", "................", "..bbb......bbb..", "................",
@@ -419,39 +419,7 @@ constexpr FaceRows kDeadFace{
     "................", "................", "................", "................"};
 
 std::shared_ptr<engine::Texture> MakeFace(const FaceRows& rows) {
-    constexpr int kSize = 16;
-    std::vector<uint8_t> px(kSize * kSize * 4);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            std::array<uint8_t, 4> c{255, 255, 255, 255};
-            switch (rows[static_cast<size_t>(y)][x]) {
-                case 'e':
-                    c = {30, 24, 22, 255};
-                    break;
-                case 'x':
-                    c = {30, 24, 22, 255};
-                    break;
-                case 'w':
-                    c = {255, 255, 255, 255};
-                    break;
-                case 'm':
-                    c = {120, 40, 40, 255};
-                    break;
-                case 'b':
-                    c = {70, 45, 30, 255};
-                    break;
-                default:
-                    break;
-            }
-            std::copy(c.begin(), c.end(), px.begin() + (y * kSize + x) * 4);
-        }
-    }
-    auto t = engine::Texture::FromPixels(kSize, kSize, px);
-    if (t) {
-        t->filter = engine::Texture::Filter::Nearest;
-        t->wrap = engine::Texture::Wrap::Clamp;
-    }
-    return t;
+    return engine::rig::FaceTextureFromRows(rows);
 }
 
 }  // namespace

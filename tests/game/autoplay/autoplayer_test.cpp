@@ -24,6 +24,8 @@
 #include "game/player/aim_controller.h"
 #include "game/player/main_character.h"
 
+#include "tests/game/ui/game_scene_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,35 +38,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-// The Game scene over the shipped data with the touch service the Init scene would make,
-// at a stored level index.
-struct GameScene {
-    explicit GameScene(int storedLevel) {
-        namespace fs = std::filesystem;
-        PauseManager::ResetForTests();
-        engine::Prefs::OpenInMemory();
-        PrefsContainer::Level = storedLevel;
-        AnalyticsSink::SetPath({});
-        AnalyticsManager::ResetForTests();
-        Settings::SetDataDir(fs::path(FLETCH_SOURCE_DIR) / "data");
-        auto catalogue = std::make_shared<LevelCatalogue>(
-            LevelCatalogue::Load(fs::path(FLETCH_SOURCE_DIR) / "data" / "levels"));
-        RegisterDressedLevelTemplates(e, *catalogue);
-        e.CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
-        e.CreateObject("InputController")->AddComponent<InputController>();
-        BuildGameScene(e, catalogue);
-        gm = GameManager::Instance();
-    }
-    ~GameScene() {
-        engine::Time::SetTimeScale(1.0f);
-        Settings::Reset();
-        engine::Prefs::Close();
-    }
-    Level* CurrentLevel() const { return gm->GetLevelManager()->CurrentLevel().GetLevel<Level>(); }
-
-    engine::Engine e;
-    GameManager* gm = nullptr;
-};
+using testing_pages::GameScene;
 
 // Steps the scene with the autoplayer until it is done or `seconds` of game time pass;
 // `each` runs after every frame.

@@ -6,6 +6,7 @@
 #include "core/prefs/prefs_container.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -53,6 +54,7 @@ public:
         e.Step(kDt);  // the game manager starts: Init, then RestartLevel
     }
     ~GameScene() {
+        engine::Time::SetTimeScale(1.0f);  // a slow motion cut short must not reach the next test
         Settings::Reset();
         engine::Prefs::Close();
     }
