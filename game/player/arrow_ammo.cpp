@@ -1,5 +1,7 @@
 #include "game/player/arrow_ammo.h"
 
+#include "engine/scene/particle_system.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -65,6 +67,24 @@ ArrowAmmo* BuildArrow(engine::SceneObject& root, float speed) {
     renderer->mesh = std::make_shared<engine::Mesh>(engine::BuildBox({0.02f, 0.02f, 0.7f}));
     arrow->SetVisual(visual);
     AddHitDust(*arrow);
+    // A faint streak behind the tail while it flies, on real time like the flight itself.
+    engine::SceneObject* tail = root.GetEngine().CreateObject("Trail", &root.GetTransform());
+    tail->GetTransform().SetLocalPosition({0, 0, -0.7f});
+    auto* trail = tail->AddComponent<engine::ParticleSystem>();
+    engine::ParticleSettings& t = trail->settings;
+    t.loop = true;
+    t.rate = 90.0f;
+    t.maxParticles = 40;
+    t.lifetimeMin = 0.15f;
+    t.lifetimeMax = 0.25f;
+    t.speedMin = t.speedMax = 0.0f;
+    t.gravity = glm::vec3(0.0f);
+    t.sizeStart = 0.04f;
+    t.sizeEnd = 0.0f;
+    t.colourStart = {1.0f, 1.0f, 1.0f, 0.7f};
+    t.colourEnd = {1.0f, 1.0f, 1.0f, 0.0f};
+    t.realTime = true;
+    arrow->SetTrailParticle(trail);
     return arrow;
 }
 

@@ -194,6 +194,25 @@ TEST_F(ProjectileScene, ResetAmmoDropsEarlierHitSubscribers) {
     EXPECT_EQ(arrow->LastHitKind(), AmmoHitKind::None);
 }
 
+TEST_F(ProjectileScene, AnArrowStreaksWhileItFliesAndTheStreakStopsAtTheHit) {
+    AddBox(6.0f, false);
+    ArrowAmmo* arrow = BuildArrow(*e.CreateObject("Arrow"), 25);
+    engine::Transform* tail = arrow->GetSceneObject().GetTransform().Find("Trail");
+    ASSERT_NE(tail, nullptr);
+    auto* trail = tail->GetSceneObject().GetComponent<engine::ParticleSystem>();
+    ASSERT_NE(trail, nullptr);
+    EXPECT_FALSE(trail->IsPlaying());
+    Launch(arrow);
+    e.Step(kDt);
+    EXPECT_TRUE(trail->IsPlaying());
+    EXPECT_FALSE(trail->Particles().empty());
+    StepUntilHit(arrow);
+    ASSERT_TRUE(arrow->IsHitted());
+    EXPECT_FALSE(trail->IsPlaying());
+    arrow->ResetAmmo();  // reuse: no streak left from the last flight
+    EXPECT_TRUE(trail->Particles().empty());
+}
+
 TEST_F(ProjectileScene, BrokenObstacleHidesAndThrowsItsPiecesOut) {
     engine::SceneObject* root = e.CreateObject("Crate");
     root->GetTransform().SetPosition({0, 1, 5});
