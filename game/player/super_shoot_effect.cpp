@@ -5,6 +5,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_builders.h"
 #include "engine/scene/particle_system.h"
 
 #include <algorithm>
@@ -24,9 +26,12 @@ std::shared_ptr<engine::Material> GlowMaterial(std::string name, glm::vec3 emiss
     return m;
 }
 
+// Round sparks (one metre across at size 1), not the default cubes.
 engine::ParticleSystem* MakeParticles(engine::SceneObject& owner, const char* name) {
     engine::SceneObject* o = owner.GetEngine().CreateObject(name, &owner.GetTransform());
-    return o->AddComponent<engine::ParticleSystem>();
+    auto* p = o->AddComponent<engine::ParticleSystem>();
+    p->mesh = std::make_shared<const engine::Mesh>(engine::BuildSphere(0.5f, 6, 4));
+    return p;
 }
 
 }  // namespace
@@ -47,7 +52,7 @@ void SuperShootEffect::EnsureParticles() {
         s.speedMax = 0.5f;
         s.coneAngle = 180.0f;
         s.gravity = glm::vec3(0.0f);
-        s.sizeStart = 0.07f;
+        s.sizeStart = 0.045f;  // m: it sits a hand's length from the eye while charging
         s.sizeEnd = 0.0f;
         s.colourStart = {0.75f, 0.95f, 1.0f, 1.0f};
         s.colourEnd = {0.3f, 0.6f, 1.0f, 0.0f};
