@@ -3,6 +3,9 @@
 
 #include "game/player/super_shoot.h"
 
+#include "core/audio/audio_manager.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/transform.h"
 #include "engine/scene/particle_system.h"
 #include "engine/ui/graphic.h"
@@ -297,14 +300,32 @@ TEST_F(SuperShootButton, ThePressButtonOfTheOverlayFires) {
 // The effect, on a bare engine.
 class SuperShootEffectTest : public ::testing::Test {
 protected:
-    void SetUp() override { SuperShootEffect::ResetForTests(); }
-    void TearDown() override { SuperShootEffect::ResetForTests(); }
+    void SetUp() override {
+        SuperShootEffect::ResetForTests();
+        engine::Prefs::OpenInMemory();
+        Settings::SetDataDir(std::filesystem::path(FLETCH_SOURCE_DIR) / "data");
+        audio = e.CreateObject("AudioManager")->AddComponent<AudioManager>();
+    }
+    void TearDown() override {
+        SuperShootEffect::ResetForTests();
+        Settings::Reset();
+        engine::Prefs::Close();
+    }
+    // Whether a sound stream plays the clip filed under `key` right now.
+    bool Playing(const std::string& key) const {
+        auto clip = audio->FindClip(key);
+        EXPECT_NE(clip, nullptr) << key;
+        for (AudioStream* s : audio->GetGroup(Core::SoundType::Sound)->PlayingAudioStreams())
+            if (s->GetAudioSource() && s->GetAudioSource()->Clip() == clip) return true;
+        return false;
+    }
     void Run(float seconds) { e.Run(static_cast<int>(seconds / kDt + 0.5f), kDt); }
     SuperShootEffect* MakeEffect() {
         return e.CreateObject("SuperShootEffect")->AddComponent<SuperShootEffect>();
     }
 
     engine::Engine e;
+    AudioManager* audio = nullptr;
 };
 
 TEST_F(SuperShootEffectTest, ChargesOnTheBowThenRidesTheArrow) {
@@ -314,6 +335,7 @@ TEST_F(SuperShootEffectTest, ChargesOnTheBowThenRidesTheArrow) {
     SuperShootEffect* effect = MakeEffect();
     effect->StartCharge(&bow, {0, 0, 0.5f});
     EXPECT_TRUE(SuperShootEffect::IsActiveSuperShot());
+    EXPECT_TRUE(Playing("Core.SoundGameplay.ChargeSuperShoot"));
     ASSERT_NE(effect->ChargeParticle(), nullptr);
     EXPECT_TRUE(effect->ChargeParticle()->IsPlaying());
     bow.SetPosition({4, 2, 3});
@@ -343,7 +365,9 @@ TEST_P(SuperShootEffectHit, BurstsAboveTheGroundAndGoesThreeSecondsLater) {
     effect->StartCharge(&arrow, glm::vec3(0.0f));
     Run(0.3f);
     ASSERT_FALSE(effect->ChargeParticle()->Particles().empty());
+    ASSERT_FALSE(Playing("Core.SoundEnemyCarDestruction.Explosion"));
     effect->Hit();
+    EXPECT_TRUE(Playing("Core.SoundEnemyCarDestruction.Explosion"));
     EXPECT_FALSE(SuperShootEffect::IsActiveSuperShot());
     EXPECT_EQ(effect->Target(), nullptr);
     EXPECT_FLOAT_EQ(effect->GetTransform().Position().y, c.expectedY);
