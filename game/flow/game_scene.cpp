@@ -1,5 +1,6 @@
 #include "game/flow/game_scene.h"
 
+#include "core/update/mono_updator.h"
 #include "engine/animation/two_bone_ik.h"
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
@@ -184,17 +185,16 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.gameplayPage = GameplayPage::Create(ui);
     p.bonusLevelTimer = p.gameplayPage->BonusLevelTimer();
     {
-        // The super-shot button: bottom right, over the game while playing.
+        // The super-shot button: bottom right, over the game while playing. Its recharge is a
+        // Timer, which needs the update dispatcher; the start-up makes one, but scenes built
+        // without it (tests, tools) get theirs here.
+        if (!MonoUpdator::Instance()) e.CreateObject("MonoUpdator")->AddComponent<MonoUpdator>();
         engine::SceneObject& button = p.superShootButton->GetSceneObject();
         button.GetTransform().SetParent(&ui, false);
         auto* rect = button.AddComponent<engine::RectTransform>();
         rect->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
         rect->sizeDelta = {0.0f, 0.0f};
-        engine::Button* press = engine::CreateButton(
-            button.GetTransform(), "Press", "SUPER", {1.0f, 0.0f}, {-170.0f, 330.0f},
-            {240.0f, 240.0f}, ui_style::ButtonStyle(ui_style::ButtonKind::Action, 44.0f));
-        SuperShoot* superShoot = p.superShootButton;
-        press->onClick.AddListener([superShoot] { superShoot->Press(); });
+        p.superShootButton->BuildVisual({-170.0f, 330.0f}, 240.0f);
     }
     p.tapToStartPage = TapToStart::Create(ui);
     p.winPage = WinPage::Create(ui);

@@ -3,6 +3,10 @@
 // launched and bursts where the arrow hits. While one is active (from the charge to the
 // hit) projectiles play no hit sound and the last kill of a station plays a plain slow
 // motion instead of the camera zoom.
+//
+// An effect made without particles of its own (no pool template gave it any) makes two
+// children the first time it needs them: "ChargeGlow", a cloud of glowing sparks that rides
+// the charge point and then the arrow, and "HitBurst", the fiery burst of the hit.
 
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
@@ -28,6 +32,8 @@ public:
         _chargeParticle = charge;
         _hitParticle = hit;
     }
+    engine::ParticleSystem* ChargeParticle() const { return _chargeParticle; }
+    engine::ParticleSystem* HitParticle() const { return _hitParticle; }
     // Starts charging on `parent` at `localOffset` (in parent's space).
     void StartCharge(engine::Transform* parent, const glm::vec3& localOffset);
     // Rides `parent` (the flying arrow's super-shot pivot) from now on.
@@ -48,6 +54,8 @@ protected:
 
 private:
     static bool _isActiveSuperShot;
+    // The default charge glow and hit burst, for an effect that has none.
+    void EnsureParticles();
 
     engine::ParticleSystem* _chargeParticle = nullptr;
     engine::ParticleSystem* _hitParticle = nullptr;
