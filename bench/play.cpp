@@ -127,11 +127,12 @@ int main(int argc, char** argv) {
     std::vector<double> frameUs, physicsUs;
     frameUs.reserve(static_cast<size_t>(frames));
     physicsUs.reserve(static_cast<size_t>(frames));
-    // FLETCH_TRACE_ALLOCATIONS=N: the call stacks of the first N allocations of steady play.
+    // FLETCH_TRACE_ALLOCATIONS=N: the call stacks of N allocations of steady play.
+    // The trace starts half-way, past the first growth of kept lists.
     const char* trace = std::getenv("FLETCH_TRACE_ALLOCATIONS");
-    if (trace) bench::g_traceAllocations = std::atoi(trace);
     const long long alloc0 = bench::Allocations();
     for (int f = 0; f < frames; ++f) {
+        if (trace && f == frames / 2) bench::g_traceAllocations = std::atoi(trace);
         const double p0 = physics.StepWallSeconds();
         const auto t0 = Clock::now();
         e.Step(kDt);

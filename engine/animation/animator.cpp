@@ -356,14 +356,15 @@ void Animator::TreeWeights(const AnimatorState& s, std::vector<float>& out) cons
         const Parameter& p = _parameters[it->second];
         return p.type == AnimatorParameterType::Int ? static_cast<float>(p.i) : p.f;
     };
+    // Kept lists: a blend tree is weighed every frame and must not allocate.
     if (tree.type == BlendTreeType::Simple1D) {
-        std::vector<float> thresholds;
-        thresholds.reserve(tree.children.size());
+        std::vector<float>& thresholds = _thresholdScratch;
+        thresholds.clear();
         for (const BlendTreeChild& c : tree.children) thresholds.push_back(c.threshold);
         BlendWeights1D(thresholds, param(tree.parameterX), out);
     } else {
-        std::vector<glm::vec2> positions;
-        positions.reserve(tree.children.size());
+        std::vector<glm::vec2>& positions = _positionScratch;
+        positions.clear();
         for (const BlendTreeChild& c : tree.children) positions.push_back(c.position);
         BlendWeights2D(tree.type, positions, {param(tree.parameterX), param(tree.parameterY)}, out);
     }

@@ -23,6 +23,7 @@
 #include "engine/core/object.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstdint>
@@ -225,7 +226,9 @@ private:
     std::vector<Accum> _layerAccum;  // per binding
     std::vector<Pose> _final;        // per binding
     std::vector<float> _scratchWeights;
-    std::vector<float> _advanceWeights;  // blend weights while advancing states
+    std::vector<float> _advanceWeights;               // blend weights while advancing states
+    mutable std::vector<float> _thresholdScratch;     // a 1-D tree's thresholds while weighing
+    mutable std::vector<glm::vec2> _positionScratch;  // a 2-D tree's positions while weighing
     std::vector<Queued> _queue;
     float _speed = 1;
     AnimatorUpdateMode _updateMode = AnimatorUpdateMode::Normal;
