@@ -62,28 +62,28 @@ float Dropper::RandomRadius() const {
     return RandomExtensions::Randomize(_randomRangeDropPosition.x, _randomRangeDropPosition.y);
 }
 
+Money* Dropper::TakeCoin(const glm::vec3& centre) {
+    if (!_pool) return nullptr;
+    // Placed before it is enabled, so it never shows where it was last.
+    Money* coin = _pool->Get<Money>([&centre](Money* m) {
+        if (m) m->GetTransform().SetPosition(centre);
+    });
+    if (coin) coin->Init();
+    return coin;
+}
+
 void Dropper::DropXp(const glm::vec3& centre, int count) {
     _dropped += std::max(0, count);
-    if (!_pool) return;
-    for (int i = 0; i < count; ++i) {
-        Money* coin = _pool->Get<Money>([&centre](Money* m) {
-            if (m) m->GetTransform().SetPosition(centre);
-        });
-        if (!coin) continue;
-        coin->Init();
-        coin->Drop(RandomPointOnCircleEdge(RandomRadius(), centre));
-    }
+    for (int i = 0; i < count; ++i)
+        if (Money* coin = TakeCoin(centre))
+            coin->Drop(RandomPointOnCircleEdge(RandomRadius(), centre));
 }
 
 void Dropper::DynamicDrop(const glm::vec3& centre, int count, engine::Transform& parent) {
     _dropped += std::max(0, count);
-    if (!_pool) return;
     for (int i = 0; i < count; ++i) {
-        Money* coin = _pool->Get<Money>([&centre](Money* m) {
-            if (m) m->GetTransform().SetPosition(centre);
-        });
+        Money* coin = TakeCoin(centre);
         if (!coin) continue;
-        coin->Init();
         const glm::vec3 p = RandomPointOnCircleEdge(RandomRadius(), centre);
         const glm::vec3 end = parent.Position();
         const float length = glm::distance(centre, p) + glm::distance(p, end);

@@ -10,6 +10,7 @@
 
 namespace fletch {
 
+class Money;
 class Pool;
 
 class Dropper : public engine::Behaviour {
@@ -44,6 +45,8 @@ protected:
 private:
     void DropXp(const glm::vec3& centre, int count);
     float RandomRadius() const;
+    // A coin from the pool, placed at `centre` and initialised; null without a pool.
+    Money* TakeCoin(const glm::vec3& centre);
 
     Pool* _pool = nullptr;
     int _dropped = 0;
