@@ -88,13 +88,47 @@ void ShapeIndices(const ObjectTag& tag, const btCollisionWorld::LocalShapeInfo* 
         child = info->m_triangleIndex;
 }
 
-struct RayCollector : btCollisionWorld::RayResultCallback {
-    QueryRules rules;
-    Cast cast;
+// What the ray and sweep callbacks share: the hit object resolved to its collider, triangle
+// and unit world normal, and the nearest hit (or every hit, one per collider) kept.
+struct HitKeeper {
     bool all = false;
     bool found = false;
     RaycastHit best;
     std::vector<RaycastHit>* hits = nullptr;
+
+    struct Resolved {
+        const ObjectTag* tag;
+        PhysicsCollider* collider;
+        int triangle;
+        btVector3 normal;
+    };
+    static Resolved Resolve(const btCollisionObject* object,
+                            const btCollisionWorld::LocalShapeInfo* shapeInfo,
+                            const btVector3& normalLocal, bool normalInWorld) {
+        auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
+        int child, triangle;
+        ShapeIndices(*tag, shapeInfo, child, triangle);
+        btVector3 n =
+            normalInWorld ? normalLocal : object->getWorldTransform().getBasis() * normalLocal;
+        if (n.length2() > 0.0f) n.normalize();
+        return {tag, ColliderOf(*tag, child, nullptr), triangle, n};
+    }
+    // Keeps the hit; returns whether it became the nearest one (never in the every-hit mode).
+    bool Keep(const RaycastHit& h, float fraction, float closest) {
+        if (all) {
+            KeepPerCollider(*hits, h);
+            return false;
+        }
+        if (found && fraction >= closest) return false;
+        best = h;
+        found = true;
+        return true;
+    }
+};
+
+struct RayCollector : btCollisionWorld::RayResultCallback, HitKeeper {
+    QueryRules rules;
+    Cast cast;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return rules.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -102,27 +136,16 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         const btCollisionObject* object = r.m_collisionObject;
-        auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
-        int child, triangle;
-        ShapeIndices(*tag, r.m_localShapeInfo, child, triangle);
-        PhysicsCollider* collider = ColliderOf(*tag, child, nullptr);
-        btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                    : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.length2() > 0.0f) n.normalize();
-        float fraction = r.m_hitFraction;
-        RaycastHit h = MakeHit(*tag, collider, ToGlm(cast.from.lerp(cast.to, fraction)), ToGlm(n),
-                               fraction * cast.length, triangle);
-        if (all) {
-            KeepPerCollider(*hits, h);
-            return m_closestHitFraction;
-        }
-        if (!found || fraction < m_closestHitFraction) {
-            best = h;
-            found = true;
+        const Resolved hit = Resolve(object, r.m_localShapeInfo, r.m_hitNormalLocal, normalInWorld);
+        const float fraction = r.m_hitFraction;
+        const RaycastHit h =
+            MakeHit(*hit.tag, hit.collider, ToGlm(cast.from.lerp(cast.to, fraction)),
+                    ToGlm(hit.normal), fraction * cast.length, hit.triangle);
+        if (Keep(h, fraction, m_closestHitFraction)) {
             m_closestHitFraction = fraction;
             m_collisionObject = object;
         }
-        return fraction;
+        return all ? m_closestHitFraction : fraction;
     }
 };
 
@@ -150,13 +173,9 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     }
 };
 
-struct SweepCollector : btCollisionWorld::ConvexResultCallback {
+struct SweepCollector : btCollisionWorld::ConvexResultCallback, HitKeeper {
     QueryRules rules;
     Cast cast;
-    bool all = false;
-    bool found = false;
-    RaycastHit best;
-    std::vector<RaycastHit>* hits = nullptr;
     const std::vector<PhysicsCollider*>* startOverlaps = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -164,31 +183,18 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        const btCollisionObject* object = r.m_hitCollisionObject;
-        auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
-        int child, triangle;
-        ShapeIndices(*tag, r.m_localShapeInfo, child, triangle);
-        PhysicsCollider* collider = ColliderOf(*tag, child, nullptr);
-        if (std::find(startOverlaps->begin(), startOverlaps->end(), collider) !=
+        const Resolved hit =
+            Resolve(r.m_hitCollisionObject, r.m_localShapeInfo, r.m_hitNormalLocal, normalInWorld);
+        if (std::find(startOverlaps->begin(), startOverlaps->end(), hit.collider) !=
             startOverlaps->end())
             return m_closestHitFraction;
-        btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                    : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.length2() > 0.0f) n.normalize();
+        btVector3 n = hit.normal;
         if (n.dot(ToBt(cast.dir)) > 0.0f) n = -n;  // face the caster
-        float fraction = r.m_hitFraction;
-        RaycastHit h = MakeHit(*tag, collider, ToGlm(r.m_hitPointLocal), ToGlm(n),
-                               fraction * cast.length, triangle);
-        if (all) {
-            KeepPerCollider(*hits, h);
-            return m_closestHitFraction;
-        }
-        if (!found || fraction < m_closestHitFraction) {
-            best = h;
-            found = true;
-            m_closestHitFraction = fraction;
-        }
-        return fraction;
+        const float fraction = r.m_hitFraction;
+        const RaycastHit h = MakeHit(*hit.tag, hit.collider, ToGlm(r.m_hitPointLocal), ToGlm(n),
+                                     fraction * cast.length, hit.triangle);
+        if (Keep(h, fraction, m_closestHitFraction)) m_closestHitFraction = fraction;
+        return all ? m_closestHitFraction : fraction;
     }
 };
 
