@@ -28,6 +28,8 @@
 #include "game/flow/level_preset.h"
 #include "game/player/super_shoot_effect.h"
 
+#include "tests/game/flow/level_fixtures.h"
+
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
@@ -43,11 +45,7 @@ namespace {
 
 using engine::Physics;
 
-EnemyData EnemyAt(glm::vec3 position, float yaw) {
-    EnemyData e;
-    e.pose = {position, yaw};
-    return e;
-}
+using testing::SimpleEnemyAt;
 
 // Station 0: the watcher at the origin looking along +Z, a comrade 6 m ahead of it, a
 // second watcher 3 m to its left also looking at the comrade; the button stands 6 m to the
@@ -61,13 +59,14 @@ LevelData AlarmLevel() {
     first.name = "Station_0";
     first.path = {{0, 0, -5}, {0, 0, -3}};
     first.alarmButton = AlarmButtonData{{{-6, 0, 0}, 90}, {-5, 0, 0}};
-    first.enemies = {EnemyAt({0, 0, 0}, 0), EnemyAt({0, 0, 6}, 180), EnemyAt({-3, 0, 0}, 0)};
+    first.enemies = {SimpleEnemyAt({0, 0, 0}, 0), SimpleEnemyAt({0, 0, 6}, 180),
+                     SimpleEnemyAt({-3, 0, 0}, 0)};
     StationData second;
     second.name = "Station_1";
     second.pose.position = {0, 0, 20};
     second.path = {{0, 0, 15}, {0, 0, 20}};
     second.alarmButton = AlarmButtonData{{{-6, 0, 20}, 90}, {-5, 0, 20}};
-    second.enemies = {EnemyAt({0, 0, 22}, 0)};
+    second.enemies = {SimpleEnemyAt({0, 0, 22}, 0)};
     level.escape->stations = {first, second};
     return level;
 }

@@ -16,6 +16,8 @@
 #include "game/flow/level_manager_settings.h"
 #include "game/flow/level_preset.h"
 
+#include "tests/game/flow/level_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,11 +27,7 @@ namespace {
 
 using engine::Physics;
 
-EnemyData EnemyAt(glm::vec3 position, float yaw) {
-    EnemyData e;
-    e.pose = {position, yaw};
-    return e;
-}
+using testing::SimpleEnemyAt;
 
 // Station 0: the watcher at the origin looking along +Z; the comrade 6 m ahead with its
 // back to it; a bystander 5 m to the right, also looking along +Z (it sees neither).
@@ -43,13 +41,14 @@ LevelData SightLevel() {
     first.name = "Station_0";
     first.path = {{0, 0, -5}, {0, 0, -3}};
     first.alarmButton = AlarmButtonData{{{-6, 0, 0}, 90}, {-5, 0, 0}};
-    first.enemies = {EnemyAt({0, 0, 0}, 0), EnemyAt({0, 0, 6}, 0), EnemyAt({5, 0, 0}, 0)};
+    first.enemies = {SimpleEnemyAt({0, 0, 0}, 0), SimpleEnemyAt({0, 0, 6}, 0),
+                     SimpleEnemyAt({5, 0, 0}, 0)};
     StationData second;
     second.name = "Station_1";
     second.pose.position = {0, 0, 20};
     second.path = {{0, 0, 15}, {0, 0, 20}};
     second.alarmButton = AlarmButtonData{{{-6, 0, 20}, 90}, {-5, 0, 20}};
-    second.enemies = {EnemyAt({0, 0, 22}, 0)};
+    second.enemies = {SimpleEnemyAt({0, 0, 22}, 0)};
     StationData last;
     last.name = "Station_2";
     last.pose.position = {0, 0, 40};

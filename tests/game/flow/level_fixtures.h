@@ -18,9 +18,10 @@
 
 namespace fletch::testing {
 
-inline EnemyData SimpleEnemyAt(glm::vec3 position) {
+// A plain enemy standing at `position`, facing `yaw` degrees (0 looks along +Z).
+inline EnemyData SimpleEnemyAt(glm::vec3 position, float yaw = 0.0f) {
     EnemyData e;
-    e.pose.position = position;
+    e.pose = {position, yaw};
     return e;
 }
 
