@@ -31,34 +31,22 @@
 #include "services/analytics/analytics_sink.h"
 #include "ui/pages/tap_to_start.h"
 
+#include "tests/game/ui/game_scene_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
-#include <filesystem>
 #include <functional>
 #include <vector>
 
 namespace fletch {
 namespace {
 
-namespace fs = std::filesystem;
-
-class EnemyAlarmGameTest : public ::testing::Test {
+class EnemyAlarmGameTest : public ::testing::Test, protected testing_pages::GameScene {
 protected:
     void SetUp() override {
-        engine::Prefs::OpenInMemory();
-        AnalyticsSink::SetPath({});
-        AnalyticsManager::ResetForTests();
-        Settings::SetDataDir(fs::path(FLETCH_SOURCE_DIR) / "data");
-        auto catalogue = std::make_shared<LevelCatalogue>(
-            LevelCatalogue::Load(fs::path(FLETCH_SOURCE_DIR) / "data" / "levels"));
-        RegisterDressedLevelTemplates(e, *catalogue);  // ordinary enemies, dressed
-        e.CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
-        BuildGameScene(e, catalogue);
-        gm = GameManager::Instance();
         ASSERT_NE(gm, nullptr);
-        e.Step(kDt);  // Init, then RestartLevel
         e.Step(kDt);  // the navigation mesh, the first station wakes
         e.Step(kDt);
         gm->GetTapToStart()->PointerClick();
@@ -72,11 +60,6 @@ protected:
         ASSERT_NE(enemy->Agent(), nullptr);
         ASSERT_TRUE(enemy->Agent()->IsOnNavMesh());
     }
-    void TearDown() override {
-        engine::Time::SetTimeScale(1.0f);
-        Settings::Reset();
-        engine::Prefs::Close();
-    }
     bool RunUntil(const std::function<bool()>& done, float seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
             if (done()) return true;
@@ -85,9 +68,7 @@ protected:
         return done();
     }
 
-    static constexpr float kDt = 1.0f / 60;
-    engine::Engine e;
-    GameManager* gm = nullptr;
+    static constexpr float kDt = testing_pages::kDt;
     LevelPreset* station = nullptr;
     Enemy* enemy = nullptr;
 };

@@ -23,38 +23,17 @@
 #include "ui/pages/pages.h"
 #include "ui/pages/tap_to_start.h"
 
-#include <gtest/gtest.h>
+#include "tests/game/ui/game_scene_fixture.h"
 
-#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace fletch {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The Game scene over the shipped data, run headless.
-class GameFlowTest : public ::testing::Test {
+class GameFlowTest : public ::testing::Test, protected testing_pages::GameScene {
 protected:
-    void SetUp() override {
-        engine::Prefs::OpenInMemory();
-        AnalyticsSink::SetPath({});
-        AnalyticsManager::ResetForTests();
-        Settings::SetDataDir(fs::path(FLETCH_SOURCE_DIR) / "data");
-        auto catalogue = std::make_shared<LevelCatalogue>(
-            LevelCatalogue::Load(fs::path(FLETCH_SOURCE_DIR) / "data" / "levels"));
-        RegisterDressedLevelTemplates(e, *catalogue);
-        e.CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
-        e.CreateObject("InputController")->AddComponent<InputController>();
-        BuildGameScene(e, catalogue);
-        gm = GameManager::Instance();
-        e.Step(kDt);  // the game manager starts: Init, then RestartLevel
-    }
-    void TearDown() override {
-        Settings::Reset();
-        engine::Prefs::Close();
-    }
-    void Run(float seconds) { e.Run(static_cast<int>(seconds / kDt) + 1, kDt); }
-    Level* CurrentLevel() { return gm->GetLevelManager()->CurrentLevel().GetLevel<Level>(); }
+    using GameScene::Run;  // not the test's own Run
     // Kills the station's enemies as a projectile would, and lets the character travel on.
     void ClearStation() {
         LevelPreset* preset = CurrentLevel()->CurrentPresset();
@@ -74,9 +53,7 @@ protected:
         ASSERT_EQ(gm->GetGameState(), GameState::Win);
     }
 
-    static constexpr float kDt = 1.0f / 60;
-    engine::Engine e;
-    GameManager* gm = nullptr;
+    static constexpr float kDt = testing_pages::kDt;
 };
 
 TEST_F(GameFlowTest, BootsIntoTapToPlayOnLevelZero) {
