@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -473,7 +474,21 @@ void Insert(Impl& impl, const Row& r) {
 
 }  // namespace
 
-PrefsStore::PrefsStore() = default;
+namespace {
+std::atomic<uint64_t> g_revision{0};
+void Touched() {
+    g_revision.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+uint64_t PrefsStore::Revision() {
+    return g_revision.load(std::memory_order_relaxed);
+}
+
+// A new store (a store opened again included) may hold other values than the last.
+PrefsStore::PrefsStore() {
+    Touched();
+}
 PrefsStore::~PrefsStore() = default;
 
 std::unique_ptr<PrefsStore> PrefsStore::OpenInMemory() {
@@ -610,6 +625,7 @@ std::string PrefsStore::GetString(std::string_view key, std::string_view default
 }
 
 void PrefsStore::SetInt(std::string_view key, int value) {
+    Touched();
     BindKey(_impl->upsert, key);
     sqlite3_bind_int(_impl->upsert, 2, static_cast<int>(PrefsType::Int));
     sqlite3_bind_int64(_impl->upsert, 3, value);
@@ -624,6 +640,7 @@ void PrefsStore::SetFloat(std::string_view key, float value) {
             value, key, _impl->name);
         return;
     }
+    Touched();
     BindKey(_impl->upsert, key);
     sqlite3_bind_int(_impl->upsert, 2, static_cast<int>(PrefsType::Float));
     sqlite3_bind_double(_impl->upsert, 3, value);
@@ -631,6 +648,7 @@ void PrefsStore::SetFloat(std::string_view key, float value) {
 }
 
 void PrefsStore::SetString(std::string_view key, std::string_view value) {
+    Touched();
     BindKey(_impl->upsert, key);
     sqlite3_bind_int(_impl->upsert, 2, static_cast<int>(PrefsType::String));
     // Texts over SQLite's limit (1e9 bytes) fail the write, which is logged.
@@ -650,11 +668,13 @@ std::optional<PrefsType> PrefsStore::TypeOf(std::string_view key) const {
 }
 
 void PrefsStore::DeleteKey(std::string_view key) {
+    Touched();
     BindKey(_impl->erase, key);
     _impl->Run(_impl->erase, "delete", key);
 }
 
 void PrefsStore::DeleteAll() {
+    Touched();
     _impl->Run(_impl->eraseAll, "delete", "every key");
 }
 

@@ -23,6 +23,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,10 @@ public:
     bool IsPersistent() const { return _persistent; }
     // Where a damaged file found at open was moved to; empty when none was.
     const std::string& SetAsidePath() const { return _setAsidePath; }
+
+    // Counts the writes and deletions made through any store of this process, and every
+    // open: a reader that shows a stored value can skip reading it again until this moves.
+    static uint64_t Revision();
 
     // The SQLite connection and statements; defined in prefs_store.cpp only.
     struct Impl;

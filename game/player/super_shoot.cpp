@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/prefs/prefs_store.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -230,7 +231,12 @@ void SuperShoot::Rewarded() {
 }
 
 void SuperShoot::Update() {
-    if (Stock() != _shownStock) Refresh();
+    // The stock may be changed from outside (a cheat, the lesson); read it again only after
+    // something was written to the store.
+    if (const uint64_t revision = engine::PrefsStore::Revision(); revision != _seenRevision) {
+        _seenRevision = revision;
+        if (Stock() != _shownStock) Refresh();
+    }
     const float dt = engine::Time::UnscaledDeltaTime();
     if (_isFingerShown && _tutorialFinger) {
         _fingerClock += dt;

@@ -18,6 +18,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -135,6 +136,7 @@ private:
     float _fingerClock = 0.0f;  // real s since the finger was shown
     float _glowClock = 0.0f;    // real s since the glow started
     int _shownStock = 0;
+    uint64_t _seenRevision = ~uint64_t{0};  // the store's revision when the stock was read
     bool _isFingerShown = false;
     bool _isRewardShown = false;
     bool _isGlowing = false;

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -44,6 +45,33 @@ TEST_P(PrefsStoreTest, AbsentKeysReadTheirDefaults) {
     EXPECT_FALSE(_store->HasKey("Level"));
     EXPECT_EQ(_store->TypeOf("Level"), std::nullopt);
     EXPECT_THAT(_store->Keys(), IsEmpty());
+}
+
+TEST_P(PrefsStoreTest, RevisionMovesWithEveryChangeAndNotWithReads) {
+    const struct {
+        const char* what;
+        std::function<void(PrefsStore&)> change;
+    } changes[] = {
+        {"SetInt", [](PrefsStore& s) { s.SetInt("a", 1); }},
+        {"SetFloat", [](PrefsStore& s) { s.SetFloat("b", 2.5f); }},
+        {"SetString", [](PrefsStore& s) { s.SetString("c", "x"); }},
+        {"DeleteKey", [](PrefsStore& s) { s.DeleteKey("a"); }},
+        {"DeleteAll", [](PrefsStore& s) { s.DeleteAll(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = PrefsStore::Revision();
+        c.change(*_store);
+        EXPECT_NE(PrefsStore::Revision(), before);
+    }
+    const uint64_t settled = PrefsStore::Revision();
+    (void)_store->GetInt("a");
+    (void)_store->HasKey("b");
+    (void)_store->Keys();
+    EXPECT_EQ(PrefsStore::Revision(), settled);
+    // Another store may hold other values: opening one counts as a change.
+    auto other = PrefsStore::OpenInMemory();
+    EXPECT_NE(PrefsStore::Revision(), settled);
 }
 
 TEST_P(PrefsStoreTest, IntsRoundTripExactly) {
