@@ -545,14 +545,13 @@ size_t TweenSystem::ActiveCount() const {
     return n;
 }
 
-int TweenSystem::Kill(const void* target, bool complete) {
-    if (!target) return 0;
+int TweenSystem::KillRoots(const void* target, bool complete) {
     int killed = 0;
     const size_t n = _active.size();  // tweens made by callbacks meanwhile are spared
     for (size_t k = 0; k < n; ++k) {
         const ActiveEntry e = _active[k];
         const Slot* s = Find(e.index, e.generation);
-        if (!s || s->parent != kNone || s->target != target) continue;
+        if (!s || s->parent != kNone || (target && s->target != target)) continue;
         ++killed;
         if (complete)
             CompleteRoot(e.index);
@@ -562,20 +561,12 @@ int TweenSystem::Kill(const void* target, bool complete) {
     return killed;
 }
 
+int TweenSystem::Kill(const void* target, bool complete) {
+    return target ? KillRoots(target, complete) : 0;
+}
+
 int TweenSystem::KillAll(bool complete) {
-    int killed = 0;
-    const size_t n = _active.size();
-    for (size_t k = 0; k < n; ++k) {
-        const ActiveEntry e = _active[k];
-        const Slot* s = Find(e.index, e.generation);
-        if (!s || s->parent != kNone) continue;
-        ++killed;
-        if (complete)
-            CompleteRoot(e.index);
-        else
-            KillSlot(e.index, false);
-    }
-    return killed;
+    return KillRoots(nullptr, complete);
 }
 
 bool TweenSystem::IsTweening(const void* target) const {

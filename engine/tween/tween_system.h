@@ -40,6 +40,8 @@ public:
     bool IsTweening(const void* target) const;
 
 private:
+    // Kills (or completes) every root tween, or only those of `target` when it is set.
+    int KillRoots(const void* target, bool complete);
     template <class>
     friend class TweenHandle;
     friend class Tweens;
