@@ -595,9 +595,23 @@ JsonFile JsonFile::Parse(std::string_view text, std::string fileName) {
 
 JsonFile JsonFile::Load(const std::filesystem::path& path) {
     const std::string name = path.string();
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) throw DataError(name, "", "file does not exist");
+    const auto status = fs::status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        if (ec == std::errc::too_many_symbolic_link_levels)
+            throw DataError(name, "", "is a link that loops (too many levels of links)");
+        throw DataError(name, "", "cannot open file: " + ec.message());
+    }
+    if (!fs::exists(status)) {
+        std::error_code linkEc;
+        if (fs::is_symlink(fs::symlink_status(path, linkEc))) {
+            throw DataError(name, "",
+                            "is a link to a file that does not exist (" +
+                                fs::read_symlink(path, linkEc).string() + ")");
+        }
+        throw DataError(name, "", "file does not exist");
+    }
     if (std::filesystem::is_directory(status)) throw DataError(name, "", "is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DataError(name, "", "cannot open file");

@@ -32,6 +32,9 @@ const char* kThemes = R"({"class": "LevelThemesSettings",
 const char* kPalette = R"({"class": "MaterialPalette",
   "Materials": [{"Name": "Stone", "Colour": [0.5, 0.5, 0.5]}, {"Name": "Red", "Colour": [1, 0, 0]}]})";
 const char* kOther = R"({"class": "OtherSettings", "TargetFrameRate": 60})";
+const char* kRanks = R"({"class": "RankSettings",
+  "EnemyRankDatas": [{"DropXpCount": 3, "RankIcon": ""}],
+  "RankDatas": [{"ReachAfter": 0, "RankIcon": "RankRecruit"}]})";
 
 const char* kLevelOne = R"({
   "guid": "guid-one",
@@ -76,6 +79,7 @@ protected:
         Write("Core/LevelThemesSettings.json", kThemes);
         Write("Core/MaterialPalette.json", kPalette);
         Write("Core/OtherSettings.json", kOther);
+        Write("Core/RankSettings.json", kRanks);
         Write("levels/one.json", kLevelOne);
         Write("levels/two.json", kLevelTwo);
     }
@@ -246,8 +250,43 @@ TEST_F(ValidatorTest, MissingCatalogueSettingsAreFaults) {
     fs::remove(_dir.Path() / "Core/LevelManagerSettings.json");
     fs::remove(_dir.Path() / "Core/LevelThemesSettings.json");
     const std::vector<std::string> faults = ValidateGameData(_dir.Path());
-    EXPECT_THAT(faults, ::testing::UnorderedElementsAre(HasSubstr("no LevelManagerSettings asset"),
-                                                        HasSubstr("no LevelThemesSettings asset")));
+    // Named against the file they belong in, not the folder.
+    EXPECT_THAT(faults, ::testing::UnorderedElementsAre(
+                            ::testing::StartsWith(PathOf("Core/LevelManagerSettings.json") +
+                                                  ": file does not exist: no "
+                                                  "LevelManagerSettings asset"),
+                            ::testing::StartsWith(PathOf("Core/LevelThemesSettings.json") +
+                                                  ": file does not exist: no "
+                                                  "LevelThemesSettings asset")));
+}
+
+// Each of these used to pass the validator and then trip the game.
+TEST_F(ValidatorTest, EveryAssetTheGameNeedsIsChecked) {
+    const fs::path core = _dir.Path() / "Core";
+    fs::remove(core / "RankSettings.json");
+    fs::create_directories(core / "Folder.json");
+    fs::create_symlink(core / "Loop.json", core / "Loop.json");
+    Write("Core/SceneSettingsManager.json",
+          R"({"class": "SceneSettingsManager", "SceneNames": ["Init", "Game"]})");
+    const std::vector<std::string> faults = ValidateGameData(_dir.Path());
+    EXPECT_THAT(
+        faults,
+        ::testing::IsSupersetOf({
+            PathOf("Core/RankSettings.json") + ": file does not exist: no RankSettings asset in " +
+                core.string() + ": kills pay no experience and there are no ranks",
+            PathOf("Core/Folder.json") + ": is a folder, not a file",
+            PathOf("Core/Loop.json") + ": is a link that loops (too many levels of links)",
+            PathOf("Core/SceneSettingsManager.json") +
+                ": LoadSceneAfterInitialize: required field is missing: without it the game "
+                "never leaves the Init scene",
+        }))
+        << ::testing::PrintToString(faults);
+    Write("Core/SceneSettingsManager.json",
+          R"({"class": "SceneSettingsManager", "LoadSceneAfterInitialize": "Init"})");
+    EXPECT_THAT(
+        ValidateGameData(_dir.Path()),
+        ::testing::Contains(HasSubstr("SceneSettingsManager.json: LoadSceneAfterInitialize: "
+                                      "must name the scene that follows Init")));
 }
 
 TEST(ShippedDataTest, ShippedDataPassesTheValidator) {
