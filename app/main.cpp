@@ -46,10 +46,24 @@ bool OpenPrefs(const fletch::Options& o) {
     return store.IsPersistent();
 }
 
+// The first frame the player can act on (the start screen waits for its tap): logged once,
+// with --log-level info, as milliseconds since the process started.
+void NoteFirstInteractiveFrame(double& noted) {
+    if (noted >= 0) return;
+    fletch::GameManager* gm = fletch::GameManager::Instance();
+    if (!gm || gm->GetGameState() != fletch::GameState::TapToPlay) return;
+    noted = MillisecondsSince(g_processStart);
+    engine::Log::Info("fletch: first interactive frame at {:.1f} ms after process start", noted);
+}
+
 int RunHeadless(engine::Engine& engine, const fletch::Options& o) {
     constexpr float kStep = 1.0f / 60.0f;  // seconds per headless frame
     const auto t0 = Clock::now();
-    engine.Run(o.frames, kStep);
+    double firstInteractiveMs = -1;
+    for (int f = 0; f < o.frames; ++f) {
+        engine.Step(kStep);
+        NoteFirstInteractiveFrame(firstInteractiveMs);
+    }
     std::printf("fletch: %d frames, %.3f game seconds, %.1f wall ms", o.frames,
                 engine.GetTime().gameTime, MillisecondsSince(t0));
     if (fletch::GameManager* gm = fletch::GameManager::Instance())
@@ -105,9 +119,11 @@ int RunAutoplayHeadless(engine::Engine& engine, const fletch::Options& o) {
     const long long cap = o.frames >= 0 ? o.frames : 60LL * 3600 * 10;
     const auto t0 = Clock::now();
     const double g0 = engine.GetTime().gameTime;
+    double firstInteractiveMs = -1;
     for (long long frame = 0; frame < cap && !player->IsDone(); ++frame) {
         player->BeforeFrame();
         engine.Step(kStep);
+        NoteFirstInteractiveFrame(firstInteractiveMs);
     }
     return AutoplaySummary(*player, engine.GetTime().gameTime - g0, MillisecondsSince(t0));
 }
@@ -163,10 +179,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
         }
         window->SwapBuffers();
         frameMs.push_back(MillisecondsSince(now));
-        if (firstInteractiveMs < 0)
-            if (fletch::GameManager* gm = fletch::GameManager::Instance();
-                gm && gm->GetGameState() == fletch::GameState::TapToPlay)
-                firstInteractiveMs = MillisecondsSince(g_processStart);
+        NoteFirstInteractiveFrame(firstInteractiveMs);
         if (last_frame || (player && player->IsDone())) break;
     }
     if (player)

@@ -33,7 +33,9 @@ Material& MeshRenderer::EditMaterial(size_t i) {
     return materials[i].Edit();
 }
 
-void MeshRenderer::Awake() { RenderSystem::Get().Add(this); }
+void MeshRenderer::Awake() {
+    RenderSystem::Get().Add(this);
+}
 void MeshRenderer::OnDestroy() {
     if (RenderSystem* s = GetEngine().GetSystem<RenderSystem>()) s->Remove(this);
 }
@@ -51,7 +53,9 @@ SceneCamera* SceneCamera::Main() {
     return best;
 }
 
-void SceneCamera::OnEnable() { RenderSystem::Get().Add(this); }
+void SceneCamera::OnEnable() {
+    RenderSystem::Get().Add(this);
+}
 void SceneCamera::OnDisable() {
     if (RenderSystem* s = GetEngine().GetSystem<RenderSystem>()) s->Remove(this);
 }
@@ -86,7 +90,9 @@ SceneLight* SceneLight::Main() {
     RenderSystem* s = Engine::Current().GetSystem<RenderSystem>();
     return s && !s->Lights().empty() ? s->Lights().front() : nullptr;
 }
-void SceneLight::OnEnable() { RenderSystem::Get().Add(this); }
+void SceneLight::OnEnable() {
+    RenderSystem::Get().Add(this);
+}
 void SceneLight::OnDisable() {
     if (RenderSystem* s = GetEngine().GetSystem<RenderSystem>()) s->Remove(this);
 }
@@ -104,13 +110,21 @@ void RenderSystem::Remove(MeshRenderer* r) {
 void RenderSystem::Add(SceneCamera* c) {
     if (std::find(_cameras.begin(), _cameras.end(), c) == _cameras.end()) _cameras.push_back(c);
 }
-void RenderSystem::Remove(SceneCamera* c) { Erase(_cameras, c); }
+void RenderSystem::Remove(SceneCamera* c) {
+    Erase(_cameras, c);
+}
 void RenderSystem::Add(SceneLight* l) {
     if (std::find(_lights.begin(), _lights.end(), l) == _lights.end()) _lights.push_back(l);
 }
-void RenderSystem::Remove(SceneLight* l) { Erase(_lights, l); }
-void RenderSystem::Add(ParticleSystem* p) { _particles.push_back(p); }
-void RenderSystem::Remove(ParticleSystem* p) { Erase(_particles, p); }
+void RenderSystem::Remove(SceneLight* l) {
+    Erase(_lights, l);
+}
+void RenderSystem::Add(ParticleSystem* p) {
+    _particles.push_back(p);
+}
+void RenderSystem::Remove(ParticleSystem* p) {
+    Erase(_particles, p);
+}
 
 void RenderSystem::SetRenderer(Renderer* renderer, int width, int height) {
     _renderer = renderer;
@@ -121,13 +135,16 @@ void RenderSystem::SetViewport(int width, int height) {
     _height = height;
 }
 
-const FrameStats& RenderSystem::Stats() const { return _renderer ? _renderer->Stats() : _noStats; }
+const FrameStats& RenderSystem::Stats() const {
+    return _renderer ? _renderer->Stats() : _noStats;
+}
 
 void RenderSystem::AddItems(RenderPass& pass, uint32_t mask, bool includeStatic) {
     for (MeshRenderer* r : _renderers) {
         if (!Drawable(r)) continue;
         if (!(mask & (1u << (r->GetSceneObject().Layer() & 31)))) continue;
         if (r->isStatic && includeStatic) continue;  // drawn by the batch
+        if (r->onWillRender) r->onWillRender();
         pass.Add(*r->mesh, std::span<const MaterialRef>(r->materials),
                  r->GetTransform().LocalToWorldMatrix());
     }
