@@ -109,6 +109,7 @@ TEST(StartScreen, DailyButtonShowsFromTheDailyRewardLevel) {
         EXPECT_TRUE(g.Shown("UI/DailyRewardPage"));
         EXPECT_FALSE(g.Shown("UI/TapToStart"));
         EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+        g.Settle();
         g.TapOn("UI/DailyRewardPage/Panel/Close");
         EXPECT_FALSE(g.Shown("UI/DailyRewardPage"));
         EXPECT_TRUE(g.Shown("UI/TapToStart"));
@@ -120,7 +121,7 @@ TEST(EndPages, ContinueOnTheWinPageGoesToTheNextLevelOnce) {
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
     g.gm->GetMainCharacter()->CollectXp(25);
     ASSERT_NO_FATAL_FAILURE(g.PlayToWin());
-    g.Run(0.1f);
+    g.Settle();
     ASSERT_TRUE(g.Shown("UI/WinPage"));
     EXPECT_EQ(g.gm->GetWinPage()->_xpForLevel->text,
               "+" + std::to_string(g.gm->GetMainCharacter()->XpForLevel()));
@@ -149,9 +150,11 @@ TEST(EndPages, ContinueWithThreeKeysOpensTheChestsWhoseContinueGoesOn) {
     PrefsContainer::LootKey = 3;
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
     ASSERT_NO_FATAL_FAILURE(g.PlayToWin());
+    g.Settle();
     g.TapOn("UI/WinPage/Continue");
     EXPECT_EQ(g.gm->GetGameState(), GameState::Chests);
     EXPECT_TRUE(g.Shown("UI/ChestsPage"));
+    g.Settle();
     g.TapOn("UI/ChestsPage/Continue");
     g.Run(0.6f);
     EXPECT_EQ(PrefsContainer::Level, 1);
@@ -167,6 +170,7 @@ TEST(EndPages, RetryOnTheLosePageRestartsTheLevel) {
     ASSERT_TRUE(g.Shown("UI/LosePage"));
     EXPECT_EQ(g.gm->GetLosePage()->_levelText->text, "LEVEL 1\nFAILED");
     Level* before = g.CurrentLevel();
+    g.Settle();
     g.TapOn("UI/LosePage/Retry");
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
     EXPECT_FALSE(g.Shown("UI/LosePage"));
@@ -174,6 +178,58 @@ TEST(EndPages, RetryOnTheLosePageRestartsTheLevel) {
     g.e.Step(testing_pages::kDt);
     EXPECT_NE(g.CurrentLevel(), before);
     EXPECT_EQ(PrefsContainer::Level, 0);
+}
+
+TEST(EndPages, APressBegunBeforeTheLosePageShowedNeverRetries) {
+    GameScene g;
+    g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+    const glm::vec2 retry = [&] {
+        g.gm->SetGameStateIfChanged(GameState::Lose);
+        g.e.Step(testing_pages::kDt);
+        return g.CentreOf("UI/LosePage/Retry");
+    }();
+    g.TapOn("UI/LosePage/Retry");
+    g.Settle();
+    g.TapOn("UI/LosePage/Retry");  // armed now: this one restarts
+    ASSERT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+    g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+    ASSERT_EQ(g.gm->GetGameState(), GameState::Gameplay);
+
+    struct Case {
+        const char* what;
+        bool heldThrough;  // the finger went down before the page and lifts over RETRY
+        float after;       // or: game s after the page showed that a quick tap lands
+    };
+    const Case cases[] = {
+        {"a shot held as the level is lost", true, 0.0f},
+        {"a quick second shot", false, 0.0f},
+        {"a tap a moment later", false, 0.15f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.heldThrough) {
+            g.e.QueuePointer({engine::PointerAction::Down, retry});
+            g.e.Step(testing_pages::kDt);
+        }
+        g.gm->SetGameStateIfChanged(GameState::Lose);
+        g.e.Step(testing_pages::kDt);
+        ASSERT_TRUE(g.Shown("UI/LosePage"));
+        if (c.heldThrough) {
+            g.Run(0.5f);  // the finger stays down past the settle time
+            g.e.QueuePointer({engine::PointerAction::Up, retry});
+            g.e.Step(testing_pages::kDt);
+        } else {
+            if (c.after > 0.0f) g.Run(c.after);
+            g.Tap(retry);
+        }
+        EXPECT_EQ(g.gm->GetGameState(), GameState::Lose) << "the press did not retry";
+        // The page then takes the player's own press.
+        g.Settle();
+        g.Tap(retry);
+        ASSERT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+        g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+        ASSERT_EQ(g.gm->GetGameState(), GameState::Gameplay);
+    }
 }
 
 TEST(EndPages, RateUsWindowShowsOnceWhenDueAndCloses) {
@@ -186,6 +242,7 @@ TEST(EndPages, RateUsWindowShowsOnceWhenDueAndCloses) {
     EXPECT_FALSE(rate->IsNeedShow());  // cleared: once per scheduling
     g.e.Step(testing_pages::kDt);
     ASSERT_TRUE(g.Shown("UI/RateUs"));
+    g.Settle();
     g.TapOn("UI/RateUs/Panel/Later");
     EXPECT_FALSE(g.Shown("UI/RateUs"));
     rate->SetupOnNextDay();
