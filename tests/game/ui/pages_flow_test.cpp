@@ -82,14 +82,36 @@ TEST(StartScreen, ButtonsOverTheTapAreaDoNotStartTheLevel) {
     g.Run(0.3f);
     EXPECT_FALSE(start->BowSelectorWindow()->IsShown());
 
+    // The settings handle is wholly on the screen; opened, the panel shows its two switches
+    // below the rank bar, clear of the level title, and the chevron has turned.
+    const engine::UiRect handle =
+        g.ui->Find<engine::RectTransform>("UI/TapToStart/SettingsPanel/SettingsButton")
+            ->ScreenRect();
+    EXPECT_GE(handle.y, 0.0f);
+    EXPECT_GE(handle.x, 0.0f);
     g.TapOn("UI/TapToStart/SettingsPanel/SettingsButton");
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
     g.Run(0.3f);
     EXPECT_TRUE(start->_settingsMoveOut->IsOut());
+    EXPECT_NEAR(start->_settingsMoveOut->IconTurn(), 180.0f, 0.01f);
+    const engine::UiRect panel =
+        g.ui->Find<engine::RectTransform>("UI/TapToStart/SettingsPanel")->ScreenRect();
+    const engine::UiRect rank =
+        g.ui->Find<engine::RectTransform>("UI/TapToStart/RankBar")->ScreenRect();
+    EXPECT_GT(panel.y, rank.y + rank.height) << "below the rank bar and the title above it";
+    EXPECT_LT(panel.y + panel.height, static_cast<float>(g.e.Config().screenHeight));
+    EXPECT_TRUE(g.Shown("UI/TapToStart/SettingsPanel/SoundSwitch"));
+    EXPECT_TRUE(g.Shown("UI/TapToStart/SettingsPanel/HapticSwitch"));
+    // A press on a switch stays in the panel: it neither starts the level nor closes it.
+    g.TapOn("UI/TapToStart/SettingsPanel/HapticSwitch");
+    EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+    EXPECT_FALSE(PrefsContainer::IsUseHaptic);
     // The level's tap slides the panel back in.
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
     EXPECT_EQ(g.gm->GetGameState(), GameState::Gameplay);
     EXPECT_FALSE(start->_settingsMoveOut->IsOut());
+    g.Run(0.3f);
+    EXPECT_NEAR(start->_settingsMoveOut->IconTurn(), 0.0f, 0.01f);
 }
 
 TEST(StartScreen, DailyButtonShowsFromTheDailyRewardLevel) {
