@@ -4,6 +4,7 @@
 #include "game/enemies/enemy_alert_run.h"
 #include "game/enemies/enemy_modifiers.h"
 #include "game/enemies/field_of_view.h"
+#include "game/flow/level.h"
 #include "game/flow/level_preset.h"
 
 #include "engine/scene/particle_system.h"
@@ -42,6 +43,11 @@ void EnemyWithRadio::OnDestroy() {
 
 void EnemyWithRadio::Hit(KillEffect killEffect, engine::SceneObject* hitRagdoll,
                          const glm::vec3& hitPosition, const glm::vec3& ammoDiraction, Ammo* ammo) {
+    // A guard of a station the character has not reached is out of play: no call either.
+    if (const Level* level = GetComponentInParent<Level>()) {
+        const LevelPreset* own = GetLevelPreset();
+        if (own && level->CurrentPresset() != own) return;
+    }
     Enemy::Hit(killEffect, hitRagdoll, hitPosition, ammoDiraction, ammo);
     PlayEnemySound(Core::SoundGameplay::Radio, kRadioVolume);
     if (LevelPreset* station = GetLevelPreset())
