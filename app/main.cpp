@@ -1,6 +1,7 @@
 // fletch: the game, its headless runner and its small command-line tools.
 
 #include "app/game_setup.h"
+#include "app/level_report.h"
 #include "app/options.h"
 #include "app/prefs_dump.h"
 #include "core/settings/settings.h"
@@ -80,6 +81,7 @@ std::unique_ptr<fletch::Autoplayer> MakeAutoplayer(engine::Engine& engine,
     fletch::AutoplayOptions ao;
     ao.seed = o.seed;
     ao.levels = o.autoplayLevels;
+    if (ao.levels < 1 && !o.level.empty()) ao.levels = 1;
     if (ao.levels < 1) {
         const auto* s = fletch::Settings::GetSettingsObject<fletch::LevelManagerSettings>();
         ao.levels = s ? std::max<int>(1, static_cast<int>(s->StartLevels.size())) : 1;
@@ -268,11 +270,25 @@ int main(int argc, char** argv) {
         std::printf("fletch validate: %zu fault%s\n", faults.size(), faults.size() == 1 ? "" : "s");
         return faults.empty() ? 0 : 1;
     }
+    if (o.command == fletch::Command::Levels && faults.empty()) {
+        const auto* settings = fletch::Settings::GetSettingsObject<fletch::LevelManagerSettings>();
+        if (!settings || !fletch::LoadedCatalogue()) {
+            std::fprintf(stderr, "fletch: no level settings or level files were loaded\n");
+            return 1;
+        }
+        std::fputs(fletch::LevelReport(*settings, *fletch::LoadedCatalogue()).c_str(), stdout);
+        return 0;
+    }
     if (!faults.empty()) {
         for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
         std::fprintf(stderr, "fletch: refusing to start: %zu fault%s in the data files\n",
                      faults.size(), faults.size() == 1 ? "" : "s");
         return 1;
+    }
+    if (!fletch::SetDebugLevel(o.level)) {
+        std::fprintf(stderr, "fletch: --level: no level file named \"%s.json\" in levels/\n",
+                     o.level.c_str());
+        return 2;
     }
     if (!o.analyticsPath.empty()) fletch::AnalyticsSink::SetPath(o.analyticsPath);
 

@@ -48,6 +48,14 @@ float NonNegative(const JsonReader& r, std::string_view key, float fallback,
     return v;
 }
 
+float InRange(const JsonReader& r, std::string_view key, float fallback, float min, float max,
+              std::string_view unit) {
+    const float v = r.Float(key, fallback);
+    if (!(v >= min && v <= max))
+        r.Fail(key, fmt::format("must be from {} to {} {}, got {}", min, max, unit, v));
+    return v;
+}
+
 PoseData ReadPose(const JsonReader& r) {
     PoseData pose;
     pose.position = r.Vec3("position");
@@ -119,7 +127,37 @@ EnemyData ReadEnemy(const JsonReader& r) {
         e.rotator = s;
     }
     if (auto looks = r.OptionalObject("looks")) e.looks = ReadLooks(*looks);
+    if (r.Has("radiofrequency")) {
+        if (e.kind != EnemyType::WithRadio)
+            r.Fail("radiofrequency", "only an enemy of kind WithRadio has a radio");
+        e.radiofrequency = r.Int("radiofrequency");
+        if (e.radiofrequency < 0 || e.radiofrequency > kMaxRadiofrequency)
+            r.Fail("radiofrequency", fmt::format("must be from 0 to {}, got {}", kMaxRadiofrequency,
+                                                 e.radiofrequency));
+    }
+    if (r.Has("buttonSeconds")) {
+        if (e.kind != EnemyType::WithButton)
+            r.Fail("buttonSeconds", "only an enemy of kind WithButton has a belly button");
+        e.buttonSeconds = InRange(r, "buttonSeconds", e.buttonSeconds, kMinButtonSeconds,
+                                  kMaxButtonSeconds, "seconds");
+    }
     return e;
+}
+
+SurveillanceCameraData ReadCamera(const JsonReader& r) {
+    SurveillanceCameraData c;
+    c.pose = ReadPose(r);
+    c.sweepAngle = InRange(r, "sweepAngle", c.sweepAngle, 0.0f, 180.0f, "degrees");
+    c.sweepTime = InRange(r, "sweepTime", c.sweepTime, 0.2f, 30.0f, "seconds");
+    c.sweepPause = InRange(r, "sweepPause", c.sweepPause, 0.0f, 30.0f, "seconds");
+    c.viewRadius = InRange(r, "viewRadius", c.viewRadius, 1.0f, 40.0f, "metres");
+    c.viewAngle = InRange(r, "viewAngle", c.viewAngle, 5.0f, 180.0f, "degrees");
+    c.repairSeconds = InRange(r, "repairSeconds", c.repairSeconds, 0.5f, 60.0f, "seconds");
+    c.floor = r.Float("floor", c.floor);
+    if (!(c.floor <= c.pose.position.y - 0.5f))
+        r.Fail("floor", fmt::format("must be at least 0.5 m below the camera (at {} m), got {}",
+                                    c.pose.position.y, c.floor));
+    return c;
 }
 
 StationData ReadStation(const JsonReader& r, size_t index) {
@@ -161,7 +199,7 @@ StationData ReadStation(const JsonReader& r, size_t index) {
     for (const JsonReader& e : enemies) s.enemies.push_back(ReadEnemy(e));
     const std::vector<JsonReader> cameras = r.OptionalList("cameras");
     CheckLength(r, "cameras", cameras.size());
-    for (const JsonReader& c : cameras) s.cameras.push_back({ReadPose(c)});
+    for (const JsonReader& c : cameras) s.cameras.push_back(ReadCamera(c));
     const std::vector<JsonReader> cages = r.OptionalList("keyCages");
     CheckLength(r, "keyCages", cages.size());
     for (const JsonReader& k : cages) s.keyCages.push_back({ReadPose(k)});
