@@ -23,6 +23,7 @@ Commands:
   prefs dump          print every stored preference as one JSON object
   prefs reset         clear the preference store
   validate            check every data file and print each fault
+  levels              print the opening list and the loop, a line per level, and totals
 
 Options:
   --headless          run without a window or sound
@@ -45,7 +46,9 @@ Options:
   --sandbox NAME      run a demo scene instead of the game (ragdolls)
   --autoplay          the game plays itself by pressing the screen; prints a line per
                       level and a summary; exit 0 when every level was won
-  --levels N          levels --autoplay plays (default: the opening levels)
+  --levels N          levels --autoplay plays (default: the opening levels; 1 with --level)
+  --level NAME        play only the level of data/levels/NAME.json (window, headless or
+                      --autoplay)
   --help              this text
   --version           the version
 )";
@@ -71,6 +74,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             i = 2;
         } else if (args[0] == "validate") {
             o.command = Command::Validate;
+            i = 1;
+        } else if (args[0] == "levels") {
+            o.command = Command::Levels;
             i = 1;
         }
     }
@@ -159,7 +165,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.command = Command::Sandbox;
             o.sandbox = *v;
         } else if (a == "--prefs" || a == "--data" || a == "--analytics" || a == "--screenshot" ||
-                   a == "--log-level") {
+                   a == "--log-level" || a == "--level") {
             const std::string* v = value(a);
             if (!v) return std::nullopt;
             if (v->empty()) {
@@ -171,6 +177,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (a == "--analytics") o.analyticsPath = *v;
             if (a == "--screenshot") o.screenshotPath = *v;
             if (a == "--log-level") o.logLevel = *v;
+            if (a == "--level") o.level = *v;
         } else {
             error = "unknown argument \"" + a + "\" (see --help)";
             return std::nullopt;

@@ -8,7 +8,7 @@
 
 namespace fletch {
 
-enum class Command { Play, Help, Version, PrefsDump, PrefsReset, Validate, Sandbox };
+enum class Command { Play, Help, Version, PrefsDump, PrefsReset, Validate, Sandbox, Levels };
 
 struct Options {
     Command command = Command::Play;
@@ -32,6 +32,7 @@ struct Options {
     float step = 0.0f;        // windowed: game seconds per frame (0 = the real time between frames)
     bool autoplay = false;    // the game plays itself through the pointer
     int autoplayLevels = -1;  // levels it plays; -1 = the opening list's length
+    std::string level;        // --level NAME: play only this level (the debug level)
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error` to one line.

@@ -149,6 +149,7 @@ void RenderSystem::AddItems(RenderPass& pass, uint32_t mask, bool includeStatic)
         if (!Drawable(r)) continue;
         if (!(mask & (1u << (r->GetSceneObject().Layer() & 31)))) continue;
         if (r->isStatic && includeStatic) continue;  // drawn by the batch
+        if (r->onWillRender) r->onWillRender();
         pass.Add(*r->mesh, std::span<const MaterialRef>(r->materials),
                  r->GetTransform().LocalToWorldMatrix());
     }

@@ -309,7 +309,12 @@ void UiSystem::Render() {
         }
     }
     Layout();
-    Draw(_glReady);
+    // Draw lists only for a back-end that draws them; headless nobody would read them
+    // (BuildDrawLists makes them on demand).
+    if (_glReady)
+        Draw(true);
+    else
+        _stats = {};
 }
 
 const UiFrameStats& UiSystem::BuildDrawLists() {
