@@ -113,6 +113,33 @@ TEST_F(PlayAreaUi, TheInterfaceKeepsClearOfANotchWhileCoveringLayersReachIt) {
     ExpectRect(f.bar->ScreenRect(), {0, 0, 1080, 200});
 }
 
+// Beside a notch only covering layers draw: a panel slid up out of the safe part is cut at
+// its edge, a dim layer is not.
+TEST_F(PlayAreaUi, OnlyCoveringLayersDrawIntoTheNotch) {
+    MakeEngine(1080, 1920);
+    engine->SetSafeInsets({120, 0, 0, 0});
+    Canvas* canvas = MakeCanvas();
+    Image* dim = CreateImage(canvas->GetTransform(), "Dim", {0, 0, 0, 0.5f});
+    dim->GetRectTransform().Stretch();
+    dim->GetRectTransform().coverScreen = true;
+    // Half of it above the safe part's top edge.
+    CreateImage(canvas->GetTransform(), "Panel", {1, 1, 1, 1}, {0.5f, 1.0f}, {0, 0}, {400, 200});
+    ui->BuildDrawLists();
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(ui->Context());
+    const ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    std::vector<float> clipTops;
+    for (int l = 0; l < data->CmdListsCount; ++l)
+        for (const ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer)
+            if (cmd.ElemCount > 0) clipTops.push_back(cmd.ClipRect.y);
+    ImGui::SetCurrentContext(previous);
+    // The dim first, over everything; then the panel, cut at the notch.
+    ASSERT_EQ(clipTops.size(), 2u);
+    EXPECT_EQ(clipTops[0], 0.0f);
+    EXPECT_EQ(clipTops[1], 120.0f);
+}
+
 TEST_F(PlayAreaUi, ExpandKeepsTheWholeReferenceLayoutWhenANotchShortensTheScreen) {
     MakeEngine(1080, 1920);
     engine->SetSafeInsets({120, 0, 0, 0});  // the safe part, 1080 x 1800, is wider than 9:16
