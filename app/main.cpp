@@ -3,6 +3,7 @@
 #include "app/game_setup.h"
 #include "app/options.h"
 #include "app/prefs_dump.h"
+#include "app/session_recording.h"
 #include "core/settings/settings.h"
 #include "engine/assets/data_dir.h"
 #include "engine/audio/audio_system.h"
@@ -46,10 +47,49 @@ bool OpenPrefs(const fletch::Options& o) {
     return store.IsPersistent();
 }
 
+// The session's recording (--record) and playback (--replay); either may be absent.
+struct Session {
+    std::unique_ptr<fletch::SessionRecorder> recorder;
+    std::unique_ptr<fletch::SessionReplayer> replayer;
+
+    void BeforeFrame(engine::Engine& engine) {
+        if (replayer) replayer->BeforeFrame(engine);
+    }
+    void AfterFrame(engine::Engine& engine) {
+        if (recorder) recorder->AfterFrame();
+        if (replayer) replayer->AfterFrame(engine);
+    }
+    bool ReplayDone() const { return replayer && replayer->IsDone(); }
+    // Closes the recording; the exit code `rc`, or 1 when the recording could not be written
+    // or the replay differed.
+    int Finish(int rc) {
+        if (recorder && !recorder->Finish()) {
+            std::fprintf(stderr, "fletch: the recording could not be written completely\n");
+            return 1;
+        }
+        if (replayer) return replayer->Summary() != 0 ? 1 : rc;
+        return rc;
+    }
+};
+Session g_session;
+
+int RunReplayHeadless(engine::Engine& engine) {
+    fletch::SessionReplayer& replay = *g_session.replayer;
+    while (!replay.IsDone()) {
+        replay.BeforeFrame(engine);
+        engine.Step(replay.Step());
+        replay.AfterFrame(engine);
+    }
+    return 0;
+}
+
 int RunHeadless(engine::Engine& engine, const fletch::Options& o) {
     constexpr float kStep = 1.0f / 60.0f;  // seconds per headless frame
     const auto t0 = Clock::now();
-    engine.Run(o.frames, kStep);
+    for (int i = 0; i < o.frames; ++i) {
+        engine.Step(kStep);
+        g_session.AfterFrame(engine);
+    }
     std::printf("fletch: %d frames, %.3f game seconds, %.1f wall ms", o.frames,
                 engine.GetTime().gameTime, MillisecondsSince(t0));
     if (fletch::GameManager* gm = fletch::GameManager::Instance())
@@ -108,6 +148,7 @@ int RunAutoplayHeadless(engine::Engine& engine, const fletch::Options& o) {
     for (long long frame = 0; frame < cap && !player->IsDone(); ++frame) {
         player->BeforeFrame();
         engine.Step(kStep);
+        g_session.AfterFrame(engine);
     }
     return AutoplaySummary(*player, engine.GetTime().gameTime - g0, MillisecondsSince(t0));
 }
@@ -151,11 +192,18 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
             continue;
         }
         const auto now = Clock::now();
-        const float dt = o.step > 0.0f ? o.step : std::chrono::duration<float>(now - last).count();
+        float dt = o.step > 0.0f ? o.step : std::chrono::duration<float>(now - last).count();
         last = now;
         rs.SetViewport(window->Width(), window->Height());
+        if (g_session.replayer) {
+            // The recording is the only input: the real pointer is ignored.
+            engine.DropQueuedInput();
+            dt = g_session.replayer->Step();
+        }
+        g_session.BeforeFrame(engine);
         if (player) player->BeforeFrame();
         engine.Step(dt);  // draws in its render phase
+        g_session.AfterFrame(engine);
         const bool last_frame = o.frames >= 0 && ++frame >= o.frames;
         if (last_frame && !o.screenshotPath.empty()) {
             if (!engine::SaveScreenshot(o.screenshotPath, window->Width(), window->Height()))
@@ -167,7 +215,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
             if (fletch::GameManager* gm = fletch::GameManager::Instance();
                 gm && gm->GetGameState() == fletch::GameState::TapToPlay)
                 firstInteractiveMs = MillisecondsSince(g_processStart);
-        if (last_frame || (player && player->IsDone())) break;
+        if (last_frame || (player && player->IsDone()) || g_session.ReplayDone()) break;
     }
     if (player)
         rc = AutoplaySummary(*player, engine.GetTime().gameTime - g0, MillisecondsSince(t0));
@@ -220,7 +268,8 @@ int main(int argc, char** argv) {
 
     switch (o.command) {
         case fletch::Command::PrefsDump:
-            if (!OpenPrefs(o)) {
+            // A store that can be read but not written is dumped as the game would read it.
+            if (!OpenPrefs(o) && !engine::Prefs::Current().IsReadOnlyCopy()) {
                 std::fprintf(stderr, "fletch: the preference store could not be opened\n");
                 return 1;
             }
@@ -228,7 +277,9 @@ int main(int argc, char** argv) {
             return 0;
         case fletch::Command::PrefsReset:
             if (!OpenPrefs(o)) {
-                std::fprintf(stderr, "fletch: the preference store could not be opened\n");
+                std::fprintf(stderr,
+                             "fletch: the preference store could not be opened for "
+                             "writing; nothing was cleared\n");
                 return 1;
             }
             engine::Prefs::DeleteAll();
@@ -260,9 +311,22 @@ int main(int argc, char** argv) {
     }
     if (!o.analyticsPath.empty()) fletch::AnalyticsSink::SetPath(o.analyticsPath);
 
-    OpenPrefs(o);  // on failure the game still runs on an in-memory store
     engine::EngineConfig config;
     config.seed = o.seed;
+    if (!o.replayPath.empty()) {
+        std::string error;
+        g_session.replayer = fletch::SessionReplayer::Load(o.replayPath, error);
+        if (!g_session.replayer) {
+            std::fprintf(stderr, "fletch: %s\n", error.c_str());
+            return 1;
+        }
+        // A replay touches neither the player's store nor the analytics file.
+        g_session.replayer->OpenStartPrefs();
+        if (o.analyticsPath.empty()) fletch::AnalyticsSink::SetPath({});
+        config.seed = g_session.replayer->Seed();
+    } else {
+        OpenPrefs(o);  // on failure the game still runs on an in-memory store
+    }
     config.headless = o.headless;
     config.screenWidth = o.windowWidth;
     config.screenHeight = o.windowHeight;
@@ -271,9 +335,22 @@ int main(int argc, char** argv) {
         engine::RunRagdollSandbox(engine);  // the only sandbox: walking figures knocked over
     else
         fletch::SetUpGame(engine);
-    const int rc = !o.headless  ? RunWindowed(engine, o)
-                   : o.autoplay ? RunAutoplayHeadless(engine, o)
-                                : RunHeadless(engine, o);
+    if (!o.recordPath.empty()) {
+        std::string error;
+        const float step = o.headless ? 1.0f / 60.0f : o.step;
+        g_session.recorder =
+            fletch::SessionRecorder::Start(o.recordPath, engine, config.seed, step, error);
+        if (!g_session.recorder) {
+            std::fprintf(stderr, "fletch: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    int rc = !o.headless          ? RunWindowed(engine, o)
+             : g_session.replayer ? RunReplayHeadless(engine)
+             : o.autoplay         ? RunAutoplayHeadless(engine, o)
+                                  : RunHeadless(engine, o);
+    rc = g_session.Finish(rc);
+    g_session = {};
     engine::Prefs::Close();
     return rc;
 }

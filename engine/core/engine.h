@@ -45,10 +45,10 @@ public:
 
 struct EngineConfig {
     uint64_t seed = 1;
-    float fixedDeltaTime = 0.02f;   // seconds
+    float fixedDeltaTime = 0.02f;  // seconds
     int maxFixedStepsPerFrame = 8;
-    float maximumDeltaTime = 0.25f; // seconds; longer frames are counted as this long
-    int screenWidth = 540;          // pixels
+    float maximumDeltaTime = 0.25f;  // seconds; longer frames are counted as this long
+    int screenWidth = 540;           // pixels
     int screenHeight = 960;
     bool headless = true;
 };
@@ -148,8 +148,23 @@ public:
     std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
 
     // The loop --------------------------------------------------------------------------
-    void QueuePointer(const PointerEvent& e) { _pointerQueue.push_back(e); }
-    void QueueKey(const KeyEvent& e) { _keyQueue.push_back(e); }
+    void QueuePointer(const PointerEvent& e) {
+        if (onPointerQueued) onPointerQueued(e);
+        _pointerQueue.push_back(e);
+    }
+    void QueueKey(const KeyEvent& e) {
+        if (onKeyQueued) onKeyQueued(e);
+        _keyQueue.push_back(e);
+    }
+    // See every input event as it is queued, before the frame that applies it (recording a
+    // session: the event belongs to frame GetTime().frameCount + 1).
+    std::function<void(const PointerEvent&)> onPointerQueued;
+    std::function<void(const KeyEvent&)> onKeyQueued;
+    // Drops the events queued for the next frame (a replay ignores the real pointer).
+    void DropQueuedInput() {
+        _pointerQueue.clear();
+        _keyQueue.clear();
+    }
     // Runs one frame of `realSeconds` (clamped to the maximum frame step).
     void Step(float realSeconds);
     void Run(int frames, float realSeconds) {
@@ -233,7 +248,7 @@ private:
     std::unordered_map<std::string, SceneDefinition> _scenes;
     std::string _activeScene;
     int _sceneId = 1;
-    std::string _pendingScene;         // immediate load requested this frame
+    std::string _pendingScene;  // immediate load requested this frame
     std::shared_ptr<SceneLoad> _asyncLoad;
     size_t _asyncStep = 0;
     bool _asyncTornDown = false;
