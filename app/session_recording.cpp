@@ -153,7 +153,8 @@ struct SessionRecorder::Impl {
 
 std::unique_ptr<SessionRecorder> SessionRecorder::Start(const std::string& path,
                                                         engine::Engine& engine, uint64_t seed,
-                                                        float step, std::string& error) {
+                                                        float step, const std::string& onlyLevel,
+                                                        std::string& error) {
     std::unique_ptr<SessionRecorder> r(new SessionRecorder());
     r->_impl = std::make_unique<Impl>();
     Impl& impl = *r->_impl;
@@ -163,11 +164,10 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Start(const std::string& path,
         error = fmt::format("{}: cannot write the recording: {}", path, std::strerror(errno));
         return nullptr;
     }
-    Json header = {{"recording", "fletch"},
-                   {"version", kVersion},
-                   {"seed", seed},
-                   {"step", step},
-                   {"prefs", Json::parse(engine::Prefs::Current().DumpJson())}};
+    Json header = {
+        {"recording", "fletch"}, {"version", kVersion},
+        {"seed", seed},          {"step", step},
+        {"level", onlyLevel},    {"prefs", Json::parse(engine::Prefs::Current().DumpJson())}};
     impl.Line(header);
     Impl* self = &impl;
     engine.onPointerQueued = [self](const engine::PointerEvent& e) {
@@ -216,6 +216,7 @@ struct SessionReplayer::Impl {
     };
     uint64_t seed = 1;
     float step = 1.0f / 60.0f;
+    std::string onlyLevel;
     Json prefs;
     std::multimap<uint64_t, Event> events;
     std::vector<LevelHash> levels;
@@ -259,6 +260,7 @@ std::unique_ptr<SessionReplayer> SessionReplayer::Load(const std::string& path,
                 impl.step = j.at("step").get<float>();
                 if (!(impl.step >= 0.001f && impl.step <= 0.1f))
                     return fail("step must be from 0.001 to 0.1 seconds");
+                impl.onlyLevel = j.value("level", "");
                 impl.prefs = j.at("prefs");
                 if (!impl.prefs.is_object()) return fail("prefs: expected an object");
                 continue;
@@ -308,6 +310,9 @@ uint64_t SessionReplayer::Seed() const {
 }
 float SessionReplayer::Step() const {
     return _impl->step;
+}
+const std::string& SessionReplayer::OnlyLevel() const {
+    return _impl->onlyLevel;
 }
 
 void SessionReplayer::OpenStartPrefs() const {

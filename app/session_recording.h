@@ -3,7 +3,8 @@
 //
 // A recording (--record FILE) is one JSON object per line:
 //   {"recording": "fletch", "version": 1, "seed": 7, "step": 0.016666668,
-//    "prefs": {"Level": {"type": "int", "value": 3}, ...}}   the start state
+//    "level": "", "prefs": {"Level": {"type": "int", "value": 3}, ...}}   the start state
+//                                                       ("level": the --level played, or "")
 //   {"frame": 12, "pointer": "down", "x": 270.0, "y": 480.0}   input, by the frame it feeds
 //   {"frame": 12, "key": 17, "down": true}
 //   {"frame": 900, "level": 3, "hash": "8c1f0a..."}             after every level
@@ -52,7 +53,8 @@ public:
     // Opens `path` and writes the start state (the current preference store). Nothing and an
     // error text when the file cannot be written.
     static std::unique_ptr<SessionRecorder> Start(const std::string& path, engine::Engine& engine,
-                                                  uint64_t seed, float step, std::string& error);
+                                                  uint64_t seed, float step,
+                                                  const std::string& onlyLevel, std::string& error);
     ~SessionRecorder();
     // After every frame: writes the level hash when a level ended in it.
     void AfterFrame();
@@ -73,6 +75,8 @@ public:
 
     uint64_t Seed() const;
     float Step() const;
+    // The one level the session played (--level), or empty.
+    const std::string& OnlyLevel() const;
     // Opens an in-memory preference store holding the recorded start state.
     void OpenStartPrefs() const;
     // Before every frame: queues this frame's recorded events.

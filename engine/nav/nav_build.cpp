@@ -13,8 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +291,91 @@ constexpr float kMaxNavCoordinate = 100000.0f;          // metres from the origi
 constexpr double kMaxCellsAcross = 131072.0;            // 128 tiles of 1024 cells
 constexpr double kMaxCellsInOneTile = 4096.0 * 4096.0;  // an untiled build's height field
 
+// Built meshes by what they were built from: a level that starts again (a restart, a
+// revive, the next loop of the list) gets its mesh back without voxelising anything. The
+// inputs are kept whole and compared, so a hash collision can never hand out a wrong mesh.
+class BuiltMeshCache {
+public:
+    struct Entry {
+        std::vector<float> vertices;
+        std::vector<int> indices;
+        std::vector<NavArea> areas;
+        NavBuildSettings settings;
+        dtNavMeshParams params{};
+        std::vector<std::vector<unsigned char>> tiles;  // Detour tile data, as built
+        int polygons = 0;
+    };
+
+    // A new mesh made from a kept build of the same inputs, or nullptr.
+    dtNavMesh* Find(const NavGeometry& geometry, const NavBuildSettings& s, NavBuildStats& stats) {
+        std::lock_guard lock(_mutex);
+        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+            if (!Same(*it, geometry, s)) continue;
+            _entries.splice(_entries.begin(), _entries, it);  // most recently used first
+            const Entry& e = _entries.front();
+            dtNavMesh* mesh = dtAllocNavMesh();
+            if (!mesh || !dtStatusSucceed(mesh->init(&e.params))) {
+                dtFreeNavMesh(mesh);
+                return nullptr;
+            }
+            for (const std::vector<unsigned char>& tile : e.tiles) {
+                // Detour writes its links into the tile data: each mesh gets its own copy.
+                auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
+                if (!data) {
+                    dtFreeNavMesh(mesh);
+                    return nullptr;
+                }
+                std::memcpy(data, tile.data(), tile.size());
+                if (!dtStatusSucceed(mesh->addTile(data, static_cast<int>(tile.size()),
+                                                   DT_TILE_FREE_DATA, 0, nullptr))) {
+                    dtFree(data);
+                    dtFreeNavMesh(mesh);
+                    return nullptr;
+                }
+            }
+            stats.tiles = static_cast<int>(e.tiles.size());
+            stats.polygons = e.polygons;
+            stats.reused = true;
+            return mesh;
+        }
+        return nullptr;
+    }
+
+    void Keep(Entry entry) {
+        std::lock_guard lock(_mutex);
+        _entries.push_front(std::move(entry));
+        if (_entries.size() > kKept) _entries.pop_back();
+    }
+
+private:
+    static constexpr size_t kKept = 16;  // levels; a shipped level list is shorter
+
+    static bool SameSettings(const NavBuildSettings& a, const NavBuildSettings& b) {
+        // buildThreads only changes who builds the tiles, not what they hold.
+        return a.cellSize == b.cellSize && a.cellHeight == b.cellHeight &&
+               a.agentRadius == b.agentRadius && a.agentHeight == b.agentHeight &&
+               a.agentMaxClimb == b.agentMaxClimb && a.agentMaxSlope == b.agentMaxSlope &&
+               a.maxEdgeLength == b.maxEdgeLength && a.maxEdgeError == b.maxEdgeError &&
+               a.minRegionArea == b.minRegionArea && a.mergeRegionArea == b.mergeRegionArea &&
+               a.detailSampleDistance == b.detailSampleDistance &&
+               a.detailSampleMaxError == b.detailSampleMaxError && a.partition == b.partition &&
+               a.tileSize == b.tileSize;
+    }
+    static bool Same(const Entry& e, const NavGeometry& g, const NavBuildSettings& s) {
+        return SameSettings(e.settings, s) && e.areas == g.Areas() && e.indices == g.Indices() &&
+               e.vertices == g.Vertices();
+    }
+
+    std::mutex _mutex;
+    std::list<Entry> _entries;
+};
+
+BuiltMeshCache& Cache() {
+    static BuiltMeshCache cache;
+    return cache;
+}
+
+
 bool GeometryFits(const glm::vec3& lo, const glm::vec3& hi, const NavBuildSettings& s) {
     for (int i = 0; i < 3; ++i) {
         if (!std::isfinite(lo[i]) || !std::isfinite(hi[i]) || std::abs(lo[i]) > kMaxNavCoordinate ||
@@ -325,6 +413,13 @@ dtNavMesh* BuildChecked(const NavGeometry& geometry, const NavBuildSettings& s,
         Log::Error("nav build: the geometry has no triangles");
         return nullptr;
     }
+    if (dtNavMesh* kept = Cache().Find(geometry, s, stats)) {
+        stats.milliseconds =
+            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        return kept;
+    }
+    BuiltMeshCache::Entry entry;
 
     BuildInput in;
     in.geometry = &geometry;
@@ -459,6 +554,8 @@ dtNavMesh* BuildChecked(const NavGeometry& geometry, const NavBuildSettings& s,
             ok = false;
         }
         if (!tile.data) continue;
+        // Kept as built, before Detour links the tile into this mesh.
+        if (ok) entry.tiles.emplace_back(tile.data, tile.data + tile.size);
         if (ok &&
             dtStatusSucceed(mesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
             ++stats.tiles;
@@ -478,6 +575,13 @@ dtNavMesh* BuildChecked(const NavGeometry& geometry, const NavBuildSettings& s,
         stats = {};
         return nullptr;
     }
+    entry.vertices = geometry.Vertices();
+    entry.indices = geometry.Indices();
+    entry.areas = geometry.Areas();
+    entry.settings = s;
+    entry.params = meshParams;
+    entry.polygons = stats.polygons;
+    Cache().Keep(std::move(entry));
     stats.milliseconds =
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
             .count();

@@ -62,17 +62,21 @@ if(NOT replay1 STREQUAL replay2)
 endif()
 message("${replay1}")
 
-# A recording whose input no longer fits: the second level's first press comes a second
-# late, so that level ends elsewhere and the replay says so.
-file(READ "${WORK}/run.jsonl" text)
-string(REGEX MATCH "\"hash\":\"[0-9a-f]+\",\"level\":0}\n{\"frame\":([0-9]+)" found "${text}")
-if(NOT found)
-  message(FATAL_ERROR "no event after the first level in the recording")
-endif()
-set(frame ${CMAKE_MATCH_1})
-math(EXPR later "${frame} + 60")
-string(REPLACE "\"level\":0}\n{\"frame\":${frame}," "\"level\":0}\n{\"frame\":${later},"
-       changed "${text}")
+# A recording whose input no longer fits: every event after the first level comes a second
+# late, so the second level ends elsewhere and the replay says so.
+file(STRINGS "${WORK}/run.jsonl" lines)
+set(changed "")
+set(after FALSE)
+foreach(line IN LISTS lines)
+  if(after AND line MATCHES "^{\"frame\":([0-9]+),\"(pointer|key)\"")
+    math(EXPR later "${CMAKE_MATCH_1} + 60")
+    string(REGEX REPLACE "^{\"frame\":[0-9]+," "{\"frame\":${later}," line "${line}")
+  endif()
+  if(line MATCHES "\"level\":0}$")
+    set(after TRUE)
+  endif()
+  string(APPEND changed "${line}\n")
+endforeach()
 file(WRITE "${WORK}/changed.jsonl" "${changed}")
 execute_process(COMMAND "${FLETCH}" --headless --replay "${WORK}/changed.jsonl"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

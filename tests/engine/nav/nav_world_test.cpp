@@ -165,6 +165,56 @@ TEST(NavBuild, TiledBuildCoversTheLevelWithEvenTiles) {
     EXPECT_NEAR(hi.z, 9.5f, 0.3f);
 }
 
+TEST(NavBuild, ALevelBuiltAgainGetsACopyOfItsMeshAndAnyChangeBuildsAfresh) {
+    // A wall at an angle no other test uses, so that the first build here is a fresh one.
+    auto level = [](float wallX) {
+        NavGeometry geo;
+        AddFloor(geo, -10, -10, 10, 10);
+        geo.AddBox({wallX, 1, 0}, {4, 1, 0.25f}, glm::angleAxis(0.3f, glm::vec3(0, 1, 0)));
+        return geo;
+    };
+    auto corners = [](NavWorld& w) {
+        std::vector<glm::vec3> c;
+        EXPECT_EQ(w.FindPath({0.5f, 0, -5}, {0.5f, 0, 5}, c), NavPathStatus::Complete);
+        return c;
+    };
+    NavWorld first;
+    ASSERT_TRUE(first.Build(level(0.5f), Tiles(32)));
+    EXPECT_FALSE(first.LastBuildStats().reused);
+
+    // Both worlds live at once: each has its own tiles, linked on its own.
+    NavWorld again;
+    ASSERT_TRUE(again.Build(level(0.5f), Tiles(32)));
+    EXPECT_TRUE(again.LastBuildStats().reused);
+    EXPECT_EQ(again.LastBuildStats().tiles, first.LastBuildStats().tiles);
+    EXPECT_EQ(again.LastBuildStats().polygons, first.LastBuildStats().polygons);
+    const std::vector<glm::vec3> path = corners(first);
+    EXPECT_EQ(corners(again), path);
+    first.Clear();
+    EXPECT_EQ(corners(again), path);
+    const NavAgentId agent = again.AddAgent({0.5f, 0, -5});
+    ASSERT_TRUE(again.IsValid(agent));
+    ASSERT_TRUE(again.SetDestination(agent, {0.5f, 0, 5}));
+    Simulate(again, 8.0f, [] {});
+    EXPECT_LT(Flat(again.Position(agent), {0.5f, 0, 5}), 0.5f);
+
+    // Moved scenery or other settings are another level.
+    NavWorld moved;
+    ASSERT_TRUE(moved.Build(level(1.5f), Tiles(32)));
+    EXPECT_FALSE(moved.LastBuildStats().reused);
+    NavBuildSettings wider = Tiles(32);
+    wider.agentRadius = 0.6f;
+    NavWorld fatter;
+    ASSERT_TRUE(fatter.Build(level(0.5f), wider));
+    EXPECT_FALSE(fatter.LastBuildStats().reused);
+    // Only who builds the tiles differs: the same mesh.
+    NavBuildSettings oneThread = Tiles(32);
+    oneThread.buildThreads = 1;
+    NavWorld single;
+    ASSERT_TRUE(single.Build(level(0.5f), oneThread));
+    EXPECT_TRUE(single.LastBuildStats().reused);
+}
+
 TEST(NavBuild, EveryPartitionGivesAPathRoundTheWall) {
     for (NavPartition partition :
          {NavPartition::Watershed, NavPartition::Monotone, NavPartition::Layers}) {
