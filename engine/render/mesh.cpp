@@ -36,13 +36,15 @@ Mesh::~Mesh() {
 }
 
 Mesh::Mesh(const Mesh& other)
-    : _vertices(other._vertices),
+    : name(other.name),
+      _vertices(other._vertices),
       _indices(other._indices),
       _subMeshes(other._subMeshes),
       _dynamic(other._dynamic) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this == &other) return *this;
+    name = other.name;
     _vertices = other._vertices;
     _indices = other._indices;
     _subMeshes = other._subMeshes;
@@ -52,7 +54,8 @@ Mesh& Mesh::operator=(const Mesh& other) {
 }
 
 Mesh::Mesh(Mesh&& other) noexcept
-    : _vertices(std::move(other._vertices)),
+    : name(std::move(other.name)),
+      _vertices(std::move(other._vertices)),
       _indices(std::move(other._indices)),
       _subMeshes(std::move(other._subMeshes)),
       _version(other._version),
@@ -65,6 +68,7 @@ Mesh::Mesh(Mesh&& other) noexcept
 Mesh& Mesh::operator=(Mesh&& other) noexcept {
     if (this == &other) return *this;
     ReleaseGpu();
+    name = std::move(other.name);
     _vertices = std::move(other._vertices);
     _indices = std::move(other._indices);
     _subMeshes = std::move(other._subMeshes);

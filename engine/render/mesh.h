@@ -61,6 +61,9 @@ public:
     Mesh(Mesh&& other) noexcept;
     Mesh& operator=(Mesh&& other) noexcept;
 
+    // For people reading logs and tools; copies and moves take it along.
+    std::string name;
+
     const std::vector<Vertex>& Vertices() const { return _vertices; }
     const std::vector<uint32_t>& Indices() const { return _indices; }
     const std::vector<SubMesh>& SubMeshes() const { return _subMeshes; }
