@@ -130,14 +130,17 @@ int RunAutoplayHeadless(engine::Engine& engine, const fletch::Options& o) {
 
 int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     engine::WindowConfig wc;
-    wc.width = o.windowWidth;
-    wc.height = o.windowHeight;
+    wc.width = o.fitWindow ? 0 : o.windowWidth;
+    wc.height = o.fitWindow ? 0 : o.windowHeight;
+    wc.fullscreen = o.fullscreen;
+    wc.simulatedInsets.top = o.notchTop;
+    wc.simulatedInsets.bottom = o.notchBottom;
     wc.hidden = !o.screenshotPath.empty();
     auto window = engine::Window::Create(wc);
     if (!window) return 1;
     auto renderer = engine::Renderer::Create();
     if (!renderer) return 1;
-    engine.SetScreenSize(window->Width(), window->Height());
+    window->ApplyLayout(engine);
     engine::RenderSystem& rs = engine::RenderSystem::Get();
     rs.SetRenderer(renderer.get(), window->Width(), window->Height());
     engine::UiSystem::Get(engine).SetGlEnabled(true);  // drawn after the world
@@ -280,6 +283,7 @@ int main(int argc, char** argv) {
     config.screenWidth = o.windowWidth;
     config.screenHeight = o.windowHeight;
     engine::Engine engine(config);
+    engine.SetSafeInsets({o.notchTop, o.notchBottom, 0, 0});
     if (o.command == fletch::Command::Sandbox)
         engine::RunRagdollSandbox(engine);  // the only sandbox: walking figures knocked over
     else

@@ -27,7 +27,13 @@ Commands:
 Options:
   --headless          run without a window or sound
   --frames N          stop after N frames (headless default: 600)
-  --windowed WxH      window size in pixels (default 540x960)
+  --windowed WxH      window size in pixels (default: the largest portrait window the
+                      display fits; headless 540x960); any shape: the game keeps its
+                      portrait play area, with bars beside it in a wide window
+  --fullscreen        start on the whole display (F11 switches back and forth)
+  --notch TOP[,BOTTOM]
+                      keep the interface clear of this many pixels at the top (and
+                      bottom) edge, as on a phone with a notch
   --screenshot FILE   write the last frame as PNG (with --frames) and exit
   --prefs FILE        preference store (default $XDG_DATA_HOME/fletch/prefs.sqlite3)
   --data DIR          data folder (default: next to the executable)
@@ -97,6 +103,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
             o.windowWidth = static_cast<int>(w);
             o.windowHeight = static_cast<int>(h);
+            o.fitWindow = false;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--notch") {
+            const std::string* v = value(a);
+            if (!v) return std::nullopt;
+            const size_t comma = v->find(',');
+            long long top = 0, bottom = 0;
+            const bool ok = ParseInt(v->substr(0, comma), top) &&
+                            (comma == std::string::npos || ParseInt(v->substr(comma + 1), bottom));
+            if (!ok || top < 0 || bottom < 0 || top > 1000 || bottom > 1000) {
+                error = "--notch needs TOP or TOP,BOTTOM in pixels (0 to 1000), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.notchTop = static_cast<int>(top);
+            o.notchBottom = static_cast<int>(bottom);
         } else if (a == "--seed") {
             const std::string* v = value(a);
             long long n;

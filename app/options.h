@@ -14,8 +14,14 @@ struct Options {
     Command command = Command::Play;
     bool headless = false;
     int frames = -1;        // -1 = until the window closes (headless: 600)
-    int windowWidth = 540;  // pixels
+    int windowWidth = 540;  // pixels (headless: the screen's size)
     int windowHeight = 960;
+    bool fitWindow = true;  // no --windowed: the largest portrait window the display fits
+    bool fullscreen = false;
+    // --notch TOP[,BOTTOM]: pixels of the window's top and bottom edges kept clear, as on a
+    // phone with a notch and a home bar.
+    int notchTop = 0;
+    int notchBottom = 0;
     std::string prefsPath;  // empty = the default store
     std::string dataDir;    // empty = found next to the executable
     std::string analyticsPath;

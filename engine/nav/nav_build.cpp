@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -283,6 +284,13 @@ void BuildTile(const BuildInput& in, TileResult& out) {
     out.polygons = pmesh->npolys;
 }
 
+// Bounds a build can handle: finite, within kMaxNavCoordinate, and a grid whose cell counts
+// fit Recast's ints and memory. Whatever data gets past the level checks fails here with a
+// line in the log instead of overflowing or allocating without end.
+constexpr float kMaxNavCoordinate = 100000.0f;          // metres from the origin
+constexpr double kMaxCellsAcross = 131072.0;            // 128 tiles of 1024 cells
+constexpr double kMaxCellsInOneTile = 4096.0 * 4096.0;  // an untiled build's height field
+
 // Built meshes by what they were built from: a level that starts again (a restart, a
 // revive, the next loop of the list) gets its mesh back without voxelising anything. The
 // inputs are kept whole and compared, so a hash collision can never hand out a wrong mesh.
@@ -367,9 +375,36 @@ BuiltMeshCache& Cache() {
     return cache;
 }
 
-}  // namespace
 
-dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
+bool GeometryFits(const glm::vec3& lo, const glm::vec3& hi, const NavBuildSettings& s) {
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(lo[i]) || !std::isfinite(hi[i]) || std::abs(lo[i]) > kMaxNavCoordinate ||
+            std::abs(hi[i]) > kMaxNavCoordinate) {
+            Log::Error(
+                "nav build: the geometry reaches ({}, {}, {}) .. ({}, {}, {}), beyond {} m from "
+                "the origin",
+                lo.x, lo.y, lo.z, hi.x, hi.y, hi.z, kMaxNavCoordinate);
+            return false;
+        }
+    }
+    const double cellsX = (static_cast<double>(hi.x) - lo.x) / s.cellSize;
+    const double cellsZ = (static_cast<double>(hi.z) - lo.z) / s.cellSize;
+    if (cellsX > kMaxCellsAcross || cellsZ > kMaxCellsAcross) {
+        Log::Error("nav build: the geometry is {:.0f} x {:.0f} cells across, more than {:.0f}",
+                   cellsX, cellsZ, kMaxCellsAcross);
+        return false;
+    }
+    if (s.tileSize == 0 && cellsX * cellsZ > kMaxCellsInOneTile) {
+        Log::Error(
+            "nav build: {:.0f} x {:.0f} cells are too many for one tile: set settings.tileSize "
+            "to build in tiles",
+            cellsX, cellsZ);
+        return false;
+    }
+    return true;
+}
+
+dtNavMesh* BuildChecked(const NavGeometry& geometry, const NavBuildSettings& s,
                         NavBuildStats& stats) {
     const auto started = std::chrono::steady_clock::now();
     stats = {};
@@ -397,6 +432,7 @@ dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
     in.bmax[0] = hi.x;
     in.bmax[1] = hi.y + s.agentHeight;  // room above the highest floor
     in.bmax[2] = hi.z;
+    if (!GeometryFits(lo, hi, s)) return nullptr;
     if (hi.x - lo.x < s.cellSize || hi.z - lo.z < s.cellSize) {
         Log::Error("nav build: the geometry is narrower than one cell ({} m)", s.cellSize);
         return nullptr;
@@ -491,7 +527,13 @@ dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
     workers = std::min(workers, tileCount);
     std::atomic<int> next{0};
     auto work = [&] {
-        for (int i = next++; i < tileCount; i = next++) BuildTile(in, tiles[i]);
+        for (int i = next++; i < tileCount; i = next++) {
+            try {
+                BuildTile(in, tiles[i]);
+            } catch (const std::exception& e) {  // out of memory: this tile fails, not the game
+                tiles[i].error = std::string("tile build failed: ") + e.what();
+            }
+        }
     };
     if (workers <= 1) {
         work();
@@ -544,6 +586,20 @@ dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
             .count();
     return mesh;
+}
+
+}  // namespace
+
+dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
+                        NavBuildStats& stats) {
+    try {
+        return BuildChecked(geometry, s, stats);
+    } catch (const std::exception& e) {
+        // The caller gets no mesh and goes on; nothing escapes into the frame that asked.
+        Log::Error("nav build: failed: {}", e.what());
+        stats = {};
+        return nullptr;
+    }
 }
 
 }  // namespace engine

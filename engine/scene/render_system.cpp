@@ -69,6 +69,7 @@ Camera SceneCamera::ToRenderCamera() const {
     c.rotation = t.Rotation() * glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
     c.mirrorX = true;
     c.verticalFov = fieldOfView;
+    c.keepWidthOfAspect = keepWidthOfAspect;
     c.nearPlane = nearPlane;
     c.farPlane = farPlane;
     c.viewportWidth = Engine::Current().ScreenWidth();
@@ -127,6 +128,10 @@ void RenderSystem::Remove(ParticleSystem* p) {
 }
 
 void RenderSystem::SetRenderer(Renderer* renderer, int width, int height) {
+    if (renderer != _renderer) {
+        _backdrop.reset();  // its GL objects belong to the old renderer's context
+        _backdropFailed = false;
+    }
     _renderer = renderer;
     SetViewport(width, height);
 }
@@ -211,7 +216,19 @@ const Frame& RenderSystem::BuildFrame() {
 void RenderSystem::Render() {
     if (!_renderer) return;
     BuildFrame();
-    _renderer->Render(_frame, _width, _height);
+    const ScreenLayout& layout = Engine::Current().GetScreenLayout();
+    const PixelRect& play = layout.playArea;
+    const bool isWindow = layout.windowWidth == _width && layout.windowHeight == _height;
+    if (!isWindow || (play.width == _width && play.height == _height)) {
+        _renderer->Render(_frame, _width, _height);
+        return;
+    }
+    if (!_backdrop && !_backdropFailed) {
+        _backdrop = Backdrop::Create();
+        _backdropFailed = !_backdrop;
+    }
+    if (_backdrop) _backdrop->Draw(BackdropColoursFor(_frame.settings), _width, _height, play);
+    _renderer->Render(_frame, play.x, play.y, play.width, play.height, _height);
 }
 
 }  // namespace engine

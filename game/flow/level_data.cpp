@@ -3,10 +3,12 @@
 #include "core/helpers/enum_json.h"
 #include "engine/assets/data_error.h"
 #include "engine/assets/json_reader.h"
+#include "game/flow/level_ranges.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
+#include <utility>
 
 namespace fletch {
 namespace {
@@ -42,19 +44,27 @@ float NonNegative(const JsonReader& r, std::string_view key, float fallback,
                   std::string_view unit) {
     const float v = r.Float(key, fallback);
     if (v < 0.0f) r.Fail(key, fmt::format("must be 0 {} or more", unit));
+    CheckRange(r, key, v, LevelQuantity::Duration);
     return v;
 }
 
 PoseData ReadPose(const JsonReader& r) {
     PoseData pose;
     pose.position = r.Vec3("position");
+    CheckRange(r, "position", pose.position, LevelQuantity::Position);
     pose.yaw = r.Float("yaw", 0.0f);
+    CheckRange(r, "yaw", pose.yaw, LevelQuantity::Angle);
     return pose;
 }
 
 std::vector<glm::vec3> ReadPoints(const JsonReader& r, std::string_view key) {
     std::vector<glm::vec3> points;
-    for (const JsonReader& p : r.OptionalList(key)) points.push_back(p.AsVec3());
+    const std::vector<JsonReader> list = r.OptionalList(key);
+    CheckLength(r, key, list.size());
+    for (const JsonReader& p : list) {
+        points.push_back(p.AsVec3());
+        CheckRange(p, points.back(), LevelQuantity::Position);
+    }
     return points;
 }
 
@@ -89,6 +99,7 @@ EnemyData ReadEnemy(const JsonReader& r) {
     e.pose = ReadPose(r);
     e.rank = r.Int("rank", 0);
     if (e.rank < 0) r.Fail("rank", "must be 0 or more");
+    CheckRange(r, "rank", e.rank, LevelQuantity::Rank);
     if (auto patrol = r.OptionalObject("patrol")) {
         EnemyPatrolData p;
         p.points = ReadPoints(*patrol, "points");
@@ -100,6 +111,7 @@ EnemyData ReadEnemy(const JsonReader& r) {
     if (auto rotator = r.OptionalObject("rotator")) {
         EnemyRotatorSettings s;
         s.RotateOn = rotator->Float("rotateOn", s.RotateOn);
+        CheckRange(*rotator, "rotateOn", s.RotateOn, LevelQuantity::Angle);
         s.StartDelay = NonNegative(*rotator, "startDelay", s.StartDelay, "seconds");
         s.DelayRotation = NonNegative(*rotator, "delayRotation", s.DelayRotation, "seconds");
         s.RotationTime = NonNegative(*rotator, "rotationTime", s.RotationTime, "seconds");
@@ -117,9 +129,13 @@ StationData ReadStation(const JsonReader& r, size_t index) {
     s.travel = r.Enum<MovementTrafficType>("travel", kTravelNames, s.travel);
     s.path = ReadPoints(r, "path");
     s.hasAdditionalPath = r.Bool("hasAdditionalPath", s.hasAdditionalPath);
-    if (r.Has("ground")) s.ground = r.Vec3("ground");
-    if (r.Has("upperPlatform")) s.upperPlatform = r.Vec3("upperPlatform");
-    if (r.Has("lookPoint")) s.lookPoint = r.Vec3("lookPoint");
+    for (auto [key, slot] :
+         {std::pair{"ground", &s.ground}, std::pair{"upperPlatform", &s.upperPlatform},
+          std::pair{"lookPoint", &s.lookPoint}}) {
+        if (!r.Has(key)) continue;
+        *slot = r.Vec3(key);
+        CheckRange(r, key, **slot, LevelQuantity::Position);
+    }
 
     // The station's frame defaults to its floor, so the platform's side is relative to it.
     glm::vec3 origin(0.0f);
@@ -129,28 +145,40 @@ StationData ReadStation(const JsonReader& r, size_t index) {
         origin = *s.lookPoint;
     }
     s.pose.position = r.Vec3("position", origin);
+    CheckRange(r, "position", s.pose.position, LevelQuantity::Position);
     s.pose.yaw = r.Float("yaw", 0.0f);
+    CheckRange(r, "yaw", s.pose.yaw, LevelQuantity::Angle);
 
     if (auto button = r.OptionalObject("alarmButton")) {
         AlarmButtonData b;
         b.pose = ReadPose(*button);
         b.approach = button->Vec3("approach", b.pose.position + YawForward(b.pose.yaw));
+        CheckRange(*button, "approach", b.approach, LevelQuantity::Position);
         s.alarmButton = b;
     }
     const std::vector<JsonReader> enemies = r.OptionalList("enemies");
+    CheckLength(r, "enemies", enemies.size());
     for (const JsonReader& e : enemies) s.enemies.push_back(ReadEnemy(e));
-    for (const JsonReader& c : r.OptionalList("cameras")) s.cameras.push_back({ReadPose(c)});
-    for (const JsonReader& k : r.OptionalList("keyCages")) s.keyCages.push_back({ReadPose(k)});
+    const std::vector<JsonReader> cameras = r.OptionalList("cameras");
+    CheckLength(r, "cameras", cameras.size());
+    for (const JsonReader& c : cameras) s.cameras.push_back({ReadPose(c)});
+    const std::vector<JsonReader> cages = r.OptionalList("keyCages");
+    CheckLength(r, "keyCages", cages.size());
+    for (const JsonReader& k : cages) s.keyCages.push_back({ReadPose(k)});
     return s;
 }
 
 EscapeLevelData ReadEscape(const JsonReader& r) {
     EscapeLevelData escape;
     const std::vector<JsonReader> stations = r.List("stations");
+    CheckLength(r, "stations", stations.size());
     for (size_t i = 0; i < stations.size(); ++i) {
         escape.stations.push_back(ReadStation(stations[i], i));
     }
-    if (r.Has("enemyCount")) escape.authoredEnemyCount = r.Int("enemyCount");
+    if (r.Has("enemyCount")) {
+        escape.authoredEnemyCount = r.Int("enemyCount");
+        CheckRange(r, "enemyCount", *escape.authoredEnemyCount, LevelQuantity::Count);
+    }
     return escape;
 }
 
@@ -235,11 +263,14 @@ SceneryPieceData ReadPiece(const JsonReader& r, size_t index) {
     p.name = r.String("name", fmt::format("{}_{}", EnumExtensions::Name(p.shape), index));
     if (p.name.empty()) r.Fail("name", "must not be empty");
     p.position = r.Vec3("position");
+    CheckRange(r, "position", p.position, LevelQuantity::Position);
     p.size = r.Vec3("size");
     if (p.size.x <= 0.0f || p.size.y <= 0.0f || p.size.z <= 0.0f) {
         r.Fail("size", "every side must be more than 0 metres");
     }
+    CheckRange(r, "size", p.size, LevelQuantity::Size);
     p.rotation = r.Vec3("rotation", p.rotation);
+    CheckRange(r, "rotation", p.rotation, LevelQuantity::Angle);
     p.material = r.String("material");
     if (p.material.empty()) r.Fail("material", "must name a material of the palette");
     p.isStatic = r.Bool("static", p.isStatic);
@@ -293,6 +324,7 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     level.weapon = r.Enum<WeaponType>("weapon", kWeaponNames, level.weapon);
     level.escape = ReadEscape(r.Object("escape"));
     const std::vector<JsonReader> scenery = r.OptionalList("scenery");
+    CheckLength(r, "scenery", scenery.size());
     for (size_t i = 0; i < scenery.size(); ++i) level.scenery.push_back(ReadPiece(scenery[i], i));
     file.RejectUnknownFields();
     CheckEscape(r.Object("escape"), *level.escape, RuleFaults(ruleFaults));

@@ -101,6 +101,35 @@ TEST(NavBuild, RejectsBadSettingsNamingTheField) {
     }
 }
 
+// Geometry that slipped past the level checks used to crash the tile build (signed
+// overflow in the grid size, an allocation of absurd size); it fails with a log line.
+TEST(NavBuild, RefusesGeometryTooFarOrTooLargeWithoutCrashing) {
+    struct Case {
+        const char* name;
+        float x0, z0, x1, z1;
+        int tileSize;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"FarAway", 1e6f, 1e6f, 1e6f + 20, 1e6f + 20, 128, "beyond 100000 m"},
+        {"Huge", -9e4f, -9e4f, 9e4f, 9e4f, 1024, "cells across"},
+        {"HugeOneTile", -800, -800, 800, 800, 0, "too many for one tile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavGeometry geo;
+        AddFloor(geo, c.x0, c.z0, c.x1, c.z1);
+        NavWorld world;
+        LogCapture log;
+        EXPECT_FALSE(world.Build(geo, Tiles(c.tileSize)));
+        EXPECT_FALSE(world.HasMesh());
+        EXPECT_TRUE(log.Contains(c.logged));
+    }
+    // A floor within the limits still builds afterwards.
+    NavWorld world;
+    EXPECT_TRUE(world.Build(OpenLevel(), {}));
+}
+
 TEST(NavBuild, RejectsGeometryWithNothingToWalkOn) {
     NavWorld world;
     {
