@@ -176,7 +176,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     wc.fullscreen = o.fullscreen;
     wc.simulatedInsets.top = o.notchTop;
     wc.simulatedInsets.bottom = o.notchBottom;
-    wc.hidden = !o.screenshotPath.empty();
+    wc.hidden = !o.screenshotPath.empty() && !o.fullscreen;  // a hidden window has no fullscreen
     auto window = engine::Window::Create(wc);
     if (!window) return 1;
     auto renderer = engine::Renderer::Create();
