@@ -14,6 +14,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
+#include "core/pools/pool.h"
 #include "game/flow/animation_data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
@@ -32,6 +33,7 @@
 #include "game/player/super_shoot.h"
 #include "game/player/weapon_skin_selector.h"
 #include "game/progression/progression.h"
+#include "game/vehicles/car_models.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
 #include "ui/pages/pages.h"
@@ -55,6 +57,8 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     engine::PhysicsSystem::Of(e);
     engine::NavSystem::Of(e);
     engine::UiSystem::Get(e);  // takes the pointer before the game; draws over the world
+    RegisterCarLayer();  // before the weapons read their obstacle layers
+    if (!e.FindTemplate(kBackgroundCarTemplate)) RegisterVehicleTemplates(e);
     engine::BuildScope scope(e);
     GameSceneParts p;
 
@@ -158,6 +162,8 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.lootKeysManager = Make<LootKeysManager>(e, "LootKeysManager", &controllers);
 
     p.levelManager = Make<LevelManager>(e, "LevelManager");
+    // Traffic of every level comes from one pool (LevelManagerSettings names it).
+    Pool::Create(kBackgroundCarTemplate, 4, "BackgroundCarPool");
     LevelSceneLinks links;
     links.mainCharacter = &p.mainCharacter->GetTransform();
     links.renderSettings = &engine::RenderSystem::Get().Settings();

@@ -12,7 +12,9 @@
 #include "engine/core/transform.h"
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy.h"
+#include "game/flow/chase_level_builder.h"
 #include "game/flow/level.h"
+#include "game/flow/level_with_car.h"
 #include "game/flow/level_preset.h"
 #include "game/flow/level_theme.h"
 #include "game/flow/scenery_piece.h"
@@ -181,6 +183,11 @@ void BuildScenery(engine::SceneObject& root, const LevelData& data, LevelBase& l
 
 LevelBase* BuildLevel(engine::SceneObject& root, const LevelData& data,
                       const LevelContentHooks& hooks) {
+    if (data.chase) {
+        LevelBase* chase = BuildChaseLevel(root, data);
+        BuildScenery(root, data, *chase);
+        return chase;
+    }
     auto* level = root.AddComponent<Level>();
     engine::SceneObject& start = Child(root, "StartLevelPoint");
     level->SetAuthoredData(data.guid, data.theme, data.groupIcon, &Place(start, data.start));

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace fletch {
@@ -22,6 +23,8 @@ constexpr auto kEnemyTypeNames = EnumJsonNames<EnemyType>();
 constexpr auto kLoopNames = EnumJsonNames<ModifierLoopType>();
 constexpr auto kShapeNames = EnumJsonNames<SceneryShape>();
 constexpr auto kWeaponNames = EnumJsonNames<WeaponType>();
+constexpr auto kRoadNames = EnumJsonNames<RoadPieceKind>();
+constexpr auto kCarNames = EnumJsonNames<EnemyCarKind>();
 
 // The kind-specific block of each level kind; only the level's own may be present.
 struct KindBlock {
@@ -220,6 +223,41 @@ EscapeLevelData ReadEscape(const JsonReader& r) {
     return escape;
 }
 
+template <class T>
+T InRange(const JsonReader& r, std::string_view key, T fallback, T min, T max,
+          std::string_view unit) {
+    T v;
+    if constexpr (std::is_same_v<T, int>)
+        v = r.Int(key, fallback);
+    else
+        v = r.Float(key, fallback);
+    if (!(v >= min && v <= max))
+        r.Fail(key, fmt::format("is {} but must be {} to {}{}{}", v, min, max,
+                                unit.empty() ? "" : " ", unit));
+    return v;
+}
+
+ChaseLevelData ReadChase(const JsonReader& r) {
+    ChaseLevelData c;
+    for (const JsonReader& k : r.List("road"))
+        c.road.push_back(static_cast<RoadPieceKind>(k.AsEnumValue(kRoadNames)));
+    if (c.road.empty()) r.Fail("road", "needs at least one road piece kind");
+    c.roadPieces = InRange(r, "roadPieces", c.roadPieces, 2, 8, "pieces");
+    for (const JsonReader& k : r.List("cars"))
+        c.cars.push_back(static_cast<EnemyCarKind>(k.AsEnumValue(kCarNames)));
+    if (c.cars.empty()) r.Fail("cars", "needs at least one enemy car kind");
+    c.carsToWin = InRange(r, "carsToWin", c.carsToWin, 1, 40, "cars");
+    c.lives = InRange(r, "lives", c.lives, 1, 5, "lives");
+    c.speed = InRange(r, "speed", c.speed, 2.0f, 10.0f, "units per second");
+    c.followDistance = InRange(r, "followDistance", c.followDistance, 3.0f, 15.0f, "units");
+    c.torque = InRange(r, "torque", c.torque, 50.0f, 2000.0f, "N m");
+    c.maxTorque = InRange(r, "maxTorque", c.maxTorque, 50.0f, 5000.0f, "N m");
+    c.maxVelocity = InRange(r, "maxVelocity", c.maxVelocity, 5.0f, 40.0f, "units per second");
+    c.carSpawnX = InRange(r, "carSpawnX", c.carSpawnX, 10.0f, 45.0f, "units");
+    c.traffic = r.Bool("traffic", c.traffic);
+    return c;
+}
+
 // Where rule faults go: thrown at once (the game's loader), or collected so that one
 // fault does not hide the next (the validator).
 class RuleFaults {
@@ -295,6 +333,19 @@ void CheckEscape(const JsonReader& r, const EscapeLevelData& escape, const RuleF
     }
 }
 
+void CheckChase(const JsonReader& r, const ChaseLevelData& c, const RuleFaults& faults) {
+    if (c.maxVelocity <= c.speed) {
+        faults.Fail(r, "maxVelocity",
+                    fmt::format("is {} but must be above speed ({}): the enemy cars could never "
+                                "catch the player's car",
+                                c.maxVelocity, c.speed));
+    }
+    if (c.torque > c.maxTorque) {
+        faults.Fail(r, "torque",
+                    fmt::format("is {} but must not exceed maxTorque ({})", c.torque, c.maxTorque));
+    }
+}
+
 SceneryPieceData ReadPiece(const JsonReader& r, size_t index) {
     SceneryPieceData p;
     p.shape = r.Enum<SceneryShape>("shape", kShapeNames);
@@ -345,7 +396,7 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     level.guid = r.String("guid");
     if (level.guid.empty()) r.Fail("guid", "must not be empty");
     level.kind = r.Enum<LevelType>("kind", kLevelTypeNames);
-    if (level.kind != LevelType::Escape) {
+    if (level.kind != LevelType::Escape && level.kind != LevelType::Chase) {
         r.Fail("kind", fmt::format("levels of kind {} are not supported by this build yet",
                                    EnumExtensions::Name(level.kind)));
     }
@@ -360,12 +411,15 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     level.groupIcon = r.String("groupIcon", "");
     level.start = ReadPose(r.Object("start"));
     level.weapon = r.Enum<WeaponType>("weapon", kWeaponNames, level.weapon);
-    level.escape = ReadEscape(r.Object("escape"));
+    if (level.kind == LevelType::Escape) level.escape = ReadEscape(r.Object("escape"));
+    if (level.kind == LevelType::Chase) level.chase = ReadChase(r.Object("chase"));
     const std::vector<JsonReader> scenery = r.OptionalList("scenery");
     CheckLength(r, "scenery", scenery.size());
     for (size_t i = 0; i < scenery.size(); ++i) level.scenery.push_back(ReadPiece(scenery[i], i));
     file.RejectUnknownFields();
-    CheckEscape(r.Object("escape"), *level.escape, RuleFaults(ruleFaults));
+    const RuleFaults faults(ruleFaults);
+    if (level.escape) CheckEscape(r.Object("escape"), *level.escape, faults);
+    if (level.chase) CheckChase(r.Object("chase"), *level.chase, faults);
     return level;
 }
 

@@ -8,6 +8,7 @@
 #include "game/flow/level_types.h"
 #include "game/flow/scenery_piece.h"
 #include "game/player/weapon_type.h"
+#include "game/vehicles/vehicle_kinds.h"
 
 #include <glm/vec3.hpp>
 
@@ -95,6 +96,22 @@ struct EscapeLevelData {
     int EnemyCount() const;
 };
 
+// A chase level: the road, the enemy cars and the player's car (data/levels/README.md).
+struct ChaseLevelData {
+    std::vector<RoadPieceKind> road;    // piece kinds, drawn without repeats; at least one
+    int roadPieces = 4;                 // pieces kept around the car, 2..8
+    std::vector<EnemyCarKind> cars;     // enemy car kinds, drawn without repeats; at least one
+    int carsToWin = 8;                  // cars the player must destroy, 1..40
+    int lives = 3;                      // rams the player's car survives + 1, 1..5
+    float speed = 8.0f;                 // units/s of the player's car, 2..10
+    float followDistance = 9.0f;        // units behind the player's car cars follow, 3..15
+    float torque = 200.0f;              // N m given to each enemy car, 50..2000
+    float maxTorque = 400.0f;           // N m, 50..5000
+    float maxVelocity = 20.0f;          // units/s, 5..40, above `speed`
+    float carSpawnX = 30.0f;            // units beside the road where cars appear, 10..45
+    bool traffic = true;                // decorative cars on the other lane
+};
+
 struct SceneryPieceData {
     std::string name;  // object name; "<Shape>_<index>" when not authored
     SceneryShape shape = SceneryShape::Box;
@@ -119,6 +136,7 @@ struct LevelData {
     // The weapon the level is played with; the character takes it up at the level's start.
     WeaponType weapon = WeaponType::Bow;
     std::optional<EscapeLevelData> escape;  // present exactly when kind is Escape
+    std::optional<ChaseLevelData> chase;    // present exactly when kind is Chase
     std::vector<SceneryPieceData> scenery;
 };
 
