@@ -288,6 +288,7 @@ void CarBot::Kill(bool isKilledByPlayer, Enemy*) {
     glm::vec3 velocity(0.0f);
     if (engine::Rigidbody* body = _parts.rigidbody) {
         body->SetMass(body->Mass() * kDeadMassShare);
+        body->SetConstraints(engine::kFreezeNone);  // a wreck may roll
         velocity = body->Velocity();
     }
     for (EnemyInCar* occupant : _parts.enemiesInCar)

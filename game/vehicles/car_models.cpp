@@ -270,6 +270,8 @@ CarBot& BuildEnemyCar(engine::SceneObject& root, EnemyCarKind kind) {
     auto* rb = root.AddComponent<engine::Rigidbody>();
     rb->SetMass(kCarMass);
     rb->SetAngularDrag(0.5f);
+    // A live car stays on its wheels however hard it turns (CarBot frees it at death).
+    rb->SetConstraints(engine::kFreezeRotationX | engine::kFreezeRotationZ);
     auto* vehicle = root.AddComponent<engine::VehicleBody>();
 
     // The body: what projectiles damage.
