@@ -71,7 +71,7 @@ void GameManager::OnDestroy() {
 
 void GameManager::Start() {
     CheatManager::AddButton("Cheat Menu", "", "Add 5 reward tickets", [] {
-        PrefsContainer::SkipRewardTickets = PrefsContainer::SkipRewardTickets + 5;
+        PrefsContainer::SkipRewardTickets.Add(5);
     });
     SetGameState(GameState::Init);
     RestartLevel();
@@ -122,13 +122,13 @@ void GameManager::RegisterDebugCommands() {
         });
     }
     CheatManager::AddButton("Cheat Menu", "", "Add super shoots", [] {
-        PrefsContainer::SuperShootCount = PrefsContainer::SuperShootCount + 3;
+        PrefsContainer::SuperShootCount.Add(3);
     });
     CheatManager::AddButton("Cheat Menu", "", "RateUs", [this] {
         if (_parts.rateUs) _parts.rateUs->Show();
     });
     CheatManager::AddButton("Loot Keys", "", "Add key",
-                            [] { PrefsContainer::LootKey = PrefsContainer::LootKey + 1; });
+                            [] { PrefsContainer::LootKey.Add(1); });
     CheatManager::BuildCanvas();
 }
 
@@ -276,7 +276,7 @@ void GameManager::EnterWin() {
 void GameManager::EnterChests() {
     SetShown(_parts.winPage, false);
     SetShown(_parts.claimGiftPage, false);
-    PrefsContainer::Level = PrefsContainer::Level + 1;
+    PrefsContainer::Level.Add(1);
     SetShown(_parts.chestsPage, true);
 }
 
@@ -314,7 +314,7 @@ void GameManager::NextLevel(bool isIncrementLevelIndex) {
             TutorialController::SetComplete(TutorialState::FirstShoot);
         if (_parts.rateUs && _showRateAfterLevel == PrefsContainer::Level)
             _parts.rateUs->SetupOnNextDay();
-        if (isIncrementLevelIndex) PrefsContainer::Level = PrefsContainer::Level + 1;
+        if (isIncrementLevelIndex) PrefsContainer::Level.Add(1);
         RestartLevel();
         auto afterUncover = [this] {
             if (_parts.rateUs && _parts.rateUs->IsNeedShow()) _parts.rateUs->Show();

@@ -191,7 +191,9 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.gameplayPage = GameplayPage::Create(ui);
     p.bonusLevelTimer = p.gameplayPage->BonusLevelTimer();
     {
-        // The super-shot button: bottom right, over the game while playing. Its recharge is a
+        // The super-shot button: at the right edge in the upper half, over the sky and away
+        // from the guards (they stand below the eye line) and from the start screen's bottom
+        // buttons. Its recharge is a
         // Timer, which needs the update dispatcher; the start-up makes one, but scenes built
         // without it (tests, tools) get theirs here.
         if (!MonoUpdator::Instance()) e.CreateObject("MonoUpdator")->AddComponent<MonoUpdator>();
@@ -200,7 +202,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
         auto* rect = button.AddComponent<engine::RectTransform>();
         rect->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
         rect->sizeDelta = {0.0f, 0.0f};
-        p.superShootButton->BuildVisual({-170.0f, 330.0f}, 240.0f);
+        p.superShootButton->BuildVisual({-150.0f, 1180.0f}, 210.0f);
     }
     p.tapToStartPage = TapToStart::Create(ui);
     p.winPage = WinPage::Create(ui);

@@ -44,10 +44,25 @@ struct EnemyData {
     std::optional<EnemyPatrolData> patrol;
     std::optional<EnemyRotatorSettings> rotator;
     EnemyLooks looks;
+    // WithRadio: the radio channel; only enemies on the same one hear a call, 0..99.
+    int radiofrequency = 0;
+    // WithButton: game seconds from its alert to the press on its belly, 0.5..30.
+    float buttonSeconds = Enemy::kTimeWaitForPressButton;
 };
 
+// Limits of the authored numbers (inclusive); the level loader refuses values outside.
+inline constexpr int kMaxRadiofrequency = 99;
+inline constexpr float kMinButtonSeconds = 0.5f, kMaxButtonSeconds = 30.0f;
+
 struct SurveillanceCameraData {
-    PoseData pose;
+    PoseData pose;               // the mount, level space; the head hangs here
+    float sweepAngle = 30.0f;    // degrees of the sweep, centred on the yaw, 0..180
+    float sweepTime = 3.0f;      // seconds per half sweep, 0.2..30
+    float sweepPause = 1.0f;     // seconds paused at each end, 0..30
+    float viewRadius = 10.0f;    // metres of sight, 1..40
+    float viewAngle = 50.0f;     // degrees of the cone's opening, 5..180
+    float repairSeconds = 5.0f;  // seconds broken after a hit, 0.5..60
+    float floor = 0.0f;          // height of the floor the cone lies on, m; below the mount
 };
 
 struct KeyCageData {
