@@ -57,8 +57,9 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
         float fill;
     };
     // The shipped chapters: level_001, level_002, level_super_shot, level_003, level_004
-    // (fills 0, 0.2 .. 1) and level_005 .. level_008 (fills 0, 0.25 .. 1); after the nine
-    // opening levels the loop starts again at level_001 (stored index 9).
+    // (fills 0, 0.2 .. 1), level_005 .. level_008 (fills 0, 0.25 .. 1), then two chapters of
+    // five new levels (stored indices 9-13 and 14-18); after the opening list the loop starts
+    // again at level_001 (stored index 19).
     struct Chapter {
         int dots, dot;
         const char* first;  // the number on the first tile
@@ -68,7 +69,8 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
                                               {{1, 0.2f}, {5, 1, "1", "5"}},
                                               {{6, 0.25f}, {4, 1, "6", "9"}},
                                               {{9, 0.0f}, {5, 0, "10", "14"}},
-                                              {{16, 0.5f}, {4, 2, "15", "18"}}};
+                                              {{16, 0.4f}, {5, 2, "15", "19"}},
+                                              {{19, 0.0f}, {5, 0, "20", "24"}}};
     float fiveWide = 0.0f, fourWide = 0.0f;
     for (const auto& [c, chapter] : cases) {
         SCOPED_TRACE(c.level);
