@@ -71,6 +71,10 @@ void LevelWithCar::FollowStartPoint() {
     engine::Transform* start = StartLevelPoint();
     LevelManager* lm = Manager();
     engine::Transform* character = lm ? lm->SceneLinks().mainCharacter : nullptr;
+    // A level being replaced lives on to the end of the frame: the character is the next
+    // level's by then.
+    const LevelBase* current = lm ? lm->CurrentLevel().GetLevelBase() : nullptr;
+    if (current && current != this) return;
     if (start && character) character->SetPositionAndRotation(start->Position(), start->Rotation());
 }
 

@@ -220,8 +220,12 @@ struct CarLook {
 
 int RegisterCarLayer() {
     const int car = engine::Physics::RegisterLayer("Car");
+    const int wreck = engine::Physics::RegisterLayer("CarWreck");
     const int riders = engine::Physics::NameToLayer("EnemyRagdoll");
     if (car >= 0 && riders >= 0) engine::Physics::IgnoreLayerCollision(car, riders, true);
+    if (wreck >= 0 && riders >= 0) engine::Physics::IgnoreLayerCollision(wreck, riders, true);
+    // Cars coming up from behind drive through the wrecks of the cars before them.
+    if (car >= 0 && wreck >= 0) engine::Physics::IgnoreLayerCollision(car, wreck, true);
     return car;
 }
 
