@@ -301,9 +301,9 @@ CarBot& BuildEnemyCar(engine::SceneObject& root, EnemyCarKind kind) {
               vec3(x, bodyY + s.y * 0.7f, -s.z * 0.5f - 0.02f));
     }
     // The windscreen frame, low so the riders show above the bonnet.
-    p.Box(vec3(s.x * 0.9f, 0.06f, 0.06f), dark, vec3(0, bodyY + s.y + 0.5f, s.z * 0.16f));
+    p.Box(vec3(s.x * 0.9f, 0.06f, 0.06f), dark, vec3(0, bodyY + s.y + 0.22f, s.z * 0.16f));
     for (float x : {-s.x * 0.45f, s.x * 0.45f})
-        p.Box(vec3(0.06f, 0.5f, 0.06f), dark, vec3(x, bodyY + s.y + 0.25f, s.z * 0.16f));
+        p.Box(vec3(0.06f, 0.22f, 0.06f), dark, vec3(x, bodyY + s.y + 0.11f, s.z * 0.16f));
     for (const Seat& seat : seats)
         p.Box(vec3(0.55f, 0.12f, 0.5f), seatColour, seat.at + vec3(0, 0.0f, -0.15f));
     if (look.bedLength > 0.0f)
