@@ -231,7 +231,7 @@ void Autoplayer::BeforeFrame() {
                 return;
             }
             Level* level = CurrentLevel();
-            if (!level || !level->IsNavMeshBuilt()) return;
+            if (!IsChaseLevel() && (!level || !level->IsNavMeshBuilt())) return;
             if (Now() - _phaseSince < kStartScreenSettle) return;
             if (DismissPopups()) return;
             if (PressButton("UI/TapToStart/TapArea")) StartAttempt();
@@ -243,7 +243,10 @@ void Autoplayer::BeforeFrame() {
             if (Now() - _phaseSince > _options.levelTimeout)
                 return EndAttempt(AutoplayResult::Timeout);
             if (state == GameState::Gameplay) {
-                Play();
+                if (IsChaseLevel())
+                    PlayChase();
+                else
+                    Play();
             } else if (_finger == Finger::Aiming) {
                 Queue(static_cast<int>(engine::PointerAction::Up), _fingerAt);
                 _finger = Finger::Up;

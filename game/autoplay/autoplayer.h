@@ -22,7 +22,8 @@
 
 namespace engine {
 class Engine;
-}
+class Transform;
+}  // namespace engine
 
 namespace fletch {
 
@@ -102,6 +103,12 @@ private:
     float AimError(glm::vec2 target) const;
     // Where to put the finger for the aim to reach `target`, by the aiming style.
     glm::vec2 FingerFor(glm::vec2 target, bool firstPress) const;
+    // Chase levels (autoplayer_chase.cpp): the riders of the enemy cars and their cars.
+    bool IsChaseLevel() const;
+    void PlayChase();
+    bool PickChaseTarget(glm::vec2& pixel, const void*& target) const;
+    bool ChaseTargetOnScreen(const engine::Transform& owner, glm::vec3 point,
+                             const glm::vec3& velocity, glm::vec2& pixel) const;
 
     engine::Engine& _engine;
     AutoplayOptions _options;
@@ -126,6 +133,7 @@ private:
     int _station = -1;
     const void* _levelObject = nullptr;
     Enemy* _target = nullptr;
+    const void* _chaseTarget = nullptr;  // the rider or car being aimed at on a chase level
     SurveillanceCamera* _targetCamera = nullptr;  // a camera is the target instead
     int _attempt = 1;
     int _levelsFinished = 0;
