@@ -71,6 +71,18 @@ TEST(OptionsTest, WindowShapeFullscreenAndASimulatedNotch) {
     EXPECT_EQ(o->notchBottom, 60);
 }
 
+TEST(OptionsTest, RecordingStepsAFixedTimeAndReplayRunsToTheEnd) {
+    std::string err;
+    auto o = ParseOptions({"--autoplay", "--record", "r.jsonl"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->recordPath, "r.jsonl");
+    EXPECT_FLOAT_EQ(o->step, 1.0f / 60.0f);
+    o = ParseOptions({"--headless", "--replay", "r.jsonl"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->replayPath, "r.jsonl");
+    EXPECT_EQ(o->frames, -1);  // as long as the recording
+}
+
 TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--frames"}, "--frames needs a value"},
@@ -94,6 +106,12 @@ TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
         {{"--notch", "80,"}, "TOP or TOP,BOTTOM"},
         {{"--notch", "top"}, "TOP or TOP,BOTTOM"},
         {{"--notch", "5000"}, "TOP or TOP,BOTTOM"},
+        // It used to write nothing and exit 0.
+        {{"--headless", "--screenshot", "x.png", "--frames", "5"}, "--screenshot needs a window"},
+        {{"--replay", "r.jsonl", "--autoplay"}, "cannot go with --autoplay"},
+        {{"--replay", "r.jsonl", "--record", "s.jsonl"}, "cannot go with"},
+        {{"validate", "--record", "r.jsonl"}, "go with playing the game"},
+        {{"--record"}, "--record needs a value"},
     };
     for (const auto& [args, fragment] : cases) {
         std::string err;
