@@ -22,13 +22,15 @@
 
 namespace engine {
 class Engine;
-}
+class Transform;
+}  // namespace engine
 
 namespace fletch {
 
 class AimController;
 class Enemy;
 class LevelPreset;
+class SurveillanceCamera;
 
 struct AutoplayOptions {
     int levels = 1;                // levels to finish, >= 1
@@ -37,7 +39,7 @@ struct AutoplayOptions {
     float observeSeconds = 3.5f;   // game seconds a new station is watched before a shot
     float patienceSeconds = 8.0f;  // game seconds without a safe shot before the now-only rule
     float stillSeconds = 0.15f;    // game seconds a guard must stand still to be shot
-    uint64_t seed = 1;             // where on a button the finger lands
+    uint64_t seed = 1;  // where on a button the finger lands, how long each station is watched
 };
 
 enum class AutoplayResult { Won, Lost, Timeout };
@@ -91,6 +93,9 @@ private:
     void ObserveGuards(const std::vector<Enemy*>& guards);
     std::vector<autoplay::GuardView> ViewGuards(const std::vector<Enemy*>& guards) const;
     bool ChestOnScreen(const Enemy& guard, glm::vec2& pixel) const;
+    // The camera's head on screen with nothing in front of it.
+    bool CameraOnScreen(const SurveillanceCamera& camera, glm::vec2& pixel) const;
+    bool CameraStillUp() const;
     void Queue(int action, glm::vec2 pixel);
     // The aim marker the player sees, if the character has one.
     AimController* Marker() const;
@@ -98,10 +103,20 @@ private:
     float AimError(glm::vec2 target) const;
     // Where to put the finger for the aim to reach `target`, by the aiming style.
     glm::vec2 FingerFor(glm::vec2 target, bool firstPress) const;
+    // Chase levels (autoplayer_chase.cpp): the riders of the enemy cars and their cars.
+    bool IsChaseLevel() const;
+    void PlayChase();
+    bool PickChaseTarget(glm::vec2& pixel, const void*& target) const;
+    bool ChaseTargetOnScreen(const engine::Transform& owner, glm::vec3 point,
+                             const glm::vec3& velocity, glm::vec2& pixel) const;
 
     engine::Engine& _engine;
     AutoplayOptions _options;
     std::mt19937_64 _random;
+    // Game seconds the current station is watched: observeSeconds and up to
+    // kMaxExtraObserveSeconds more, drawn from the seed.
+    static constexpr float kMaxExtraObserveSeconds = 0.6f;
+    float _observeFor = 0.0f;
     std::vector<AutoplayAttempt> _attempts;
     AutoplayAttempt _current;
     Phase _phase = Phase::Boot;
@@ -118,6 +133,8 @@ private:
     int _station = -1;
     const void* _levelObject = nullptr;
     Enemy* _target = nullptr;
+    const void* _chaseTarget = nullptr;  // the rider or car being aimed at on a chase level
+    SurveillanceCamera* _targetCamera = nullptr;  // a camera is the target instead
     int _attempt = 1;
     int _levelsFinished = 0;
     int _wins = 0;

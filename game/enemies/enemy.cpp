@@ -3,6 +3,7 @@
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy_base.h"
 #include "game/enemies/enemy_modifiers.h"
+#include "game/enemies/enemy_with_button.h"
 #include "game/enemies/field_of_view.h"
 #include "game/enemies/target_detection_helper.h"
 #include "game/flow/game_manager.h"
@@ -68,6 +69,16 @@ template <class T>
 void Enemy::PlayEnemySound(T sound) {
     _playedSounds.push_back(SoundKey(sound));
     if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(sound);
+}
+
+// The variants play gameplay sounds of their own (armour, radio, the belly button).
+template void Enemy::PlayEnemySound<Core::SoundGameplay>(Core::SoundGameplay);
+
+void Enemy::PlayEnemySound(Core::SoundGameplay sound, float volume) {
+    _playedSounds.push_back(SoundKey(sound));
+    SoundSettings settings;
+    settings.Volume = volume;
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(sound, settings);
 }
 
 bool Enemy::IsCarLevel() const {
@@ -460,8 +471,11 @@ void Enemy::SetFieldOfView(FieldOfView* fieldOfView) {
 }
 
 void Enemy::Update() {
-    if (_isEnabledAi) {
-        if (FieldOfView* cone = GetFieldOfView()) cone->DrawFieldOfView();
+    if (FieldOfView* cone = GetFieldOfView()) {
+        if (_isEnabledAi) cone->DrawFieldOfView();
+        // Only the guards the player deals with now show their cone: those of the current
+        // station (a guard of a later one cannot be hit yet, and looks it).
+        cone->SetConeShown(_isEnabledAi || IsOnCurrentStation());
     }
     const EnemyBase* body = GetEnemyBase();
     engine::SceneObject* icon = body ? body->Rank() : nullptr;
@@ -474,6 +488,14 @@ void Enemy::Update() {
     engine::Transform& t = icon->GetTransform();
     const glm::vec3 toCamera = camera->GetTransform().Position() - t.Position();
     if (glm::length(toCamera) > 1e-4f) t.SetRotation(engine::LookRotation(toCamera));
+}
+
+bool Enemy::IsOnCurrentStation() const {
+    const GameManager* gm = GameManager::Instance();
+    const LevelManager* lm = gm ? gm->GetLevelManager() : nullptr;
+    const Level* level = lm ? lm->CurrentLevel().GetLevel<Level>() : nullptr;
+    const LevelPreset* mine = GetLevelPreset();
+    return !level || !mine || level->CurrentPresset() == mine;
 }
 
 void Enemy::LateUpdate() {
@@ -541,6 +563,15 @@ void Enemy::FailLevel() {
     if (!_isLive) return;
     GameManager* manager = GameManager::Instance();
     if (!manager || manager->GetGameState() != GameState::Gameplay) return;
+    // The belly-button enemy presses its own button: the camera zooms onto it.
+    if (dynamic_cast<const EnemyWithButton*>(this)) {
+        if (MainCharacter* character = manager->GetMainCharacter())
+            character->ZoomOnPosition(
+                GetTransform().Position() + glm::vec3(0, EnemyWithButton::kBellyZoomHeight, 0),
+                1.0f, EnemyWithButton::kBellyZoomStrange);
+        manager->SetGameStateIfChanged(GameState::Lose);
+        return;
+    }
     AlertButton* button = nullptr;
     if (LevelPreset* station = CurrentStationOf(*this)) button = station->GetAlertButton();
     const glm::vec3 target =

@@ -11,6 +11,9 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_preset.h"
 #include "game/flow/level_types.h"
+#include "game/flow/level_with_car.h"
+#include "core/pools/pool.h"
+#include "game/vehicles/background_car.h"
 #include "game/flow/targets_manager.h"
 #include "game/flow/tutorial_controller.h"
 #include "game/player/main_character.h"
@@ -290,6 +293,7 @@ void GameManager::RestartLevel() {
     if (_parts.bloodScreen) _parts.bloodScreen->Hide();
     SetShown(_parts.chestsPage, false);
     SetShown(_parts.luckyWheelPage, false);
+    if (Pool* traffic = FindBackgroundCarPool()) traffic->ReturnAll();
     const bool bonus = _parts.levelManager && _parts.levelManager->CurrentLevel().IsBonusLevel();
     SetShown(_parts.bonusLevelTimer, bonus);
     if (_parts.gameplayPage) {
@@ -352,14 +356,18 @@ void GameManager::ReviveEscape() {
 }
 
 void GameManager::ReviveChase() {
-    // Chase levels arrive with the car levels; until then a chase revive restarts the counters
-    // of the character only.
     MainCharacter* mc = _parts.mainCharacter;
-    if (!mc) return;
+    LevelWithCar* level =
+        _parts.levelManager ? _parts.levelManager->CurrentLevel().GetLevel<LevelWithCar>() : nullptr;
+    if (!mc || !level) return;
+    const int killedCars = level->KilledCars();
+    const int carsLeft = level->CarsOnLevelLeft();
     const int killed = mc->KilledEnemiesOnLevel();
     const int xp = mc->XpForLevel();
     const float charge = mc->GetSuperShoot() ? mc->GetSuperShoot()->ChargeFraction() : 0.0f;
     RestartLevel();
+    if (auto* fresh = _parts.levelManager->CurrentLevel().GetLevel<LevelWithCar>())
+        fresh->Revive(killedCars, carsLeft);
     mc->ReviveChase(killed, xp, charge);
     SetGameStateIfChanged(GameState::Gameplay);
 }

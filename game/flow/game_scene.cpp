@@ -8,11 +8,13 @@
 #include "engine/rig/hands_rig.h"
 #include "engine/scene/render_system.h"
 #include "engine/scene/scene_camera.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builders.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
+#include "core/pools/pool.h"
 #include "game/flow/animation_data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
@@ -31,6 +33,7 @@
 #include "game/player/super_shoot.h"
 #include "game/player/weapon_skin_selector.h"
 #include "game/progression/progression.h"
+#include "game/vehicles/car_models.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
 #include "ui/pages/pages.h"
@@ -54,6 +57,8 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     engine::PhysicsSystem::Of(e);
     engine::NavSystem::Of(e);
     engine::UiSystem::Get(e);  // takes the pointer before the game; draws over the world
+    RegisterCarLayer();  // before the weapons read their obstacle layers
+    if (!e.FindTemplate(kBackgroundCarTemplate)) RegisterVehicleTemplates(e);
     engine::BuildScope scope(e);
     GameSceneParts p;
 
@@ -132,10 +137,20 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     skins->SetChargePoint(&handsRig.Arrow().GetTransform());
     skins->SetSkinSelectorData({SkinSelectorData{bow->GetKillEffect(), {&handsRig.Arrow()}}});
     bow->SetWeaponSkinSelector(skins);
-    auto* knife = weaponObject("Knife", {0.12f, -0.14f, 0.35f})->AddComponent<KnifeWeapon>();
+    // The knife and the stars are held in the right hand where the rig's own knife sits, so
+    // the blade bobs, runs and jumps with the hand at every station and on every way.
+    auto inHand = [&](const char* name) {
+        engine::SceneObject* o = weaponObject(name, {0.0f, 0.0f, 0.0f});
+        if (engine::Transform* hand = handsRig.FindBone("Hand.R")) {
+            o->GetTransform().SetParent(hand, false);
+            o->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.05f});
+            o->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+        }
+        return o;
+    };
+    auto* knife = inHand("Knife")->AddComponent<KnifeWeapon>();
     setUp(knife, "KnifeAmmo");
-    auto* shuriken =
-        weaponObject("Shuriken", {0.12f, -0.14f, 0.35f})->AddComponent<ShurikenWeapon>();
+    auto* shuriken = inHand("Shuriken")->AddComponent<ShurikenWeapon>();
     setUp(shuriken, "ShurikenAmmo");
     p.mainCharacter->AddWeaponSelector({WeaponType::Bow, bow, handsControl, engine::HeldItem::Bow});
     // The blade in the hand is the knife or star itself, so the rig shows nothing of its own.
@@ -157,6 +172,8 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.lootKeysManager = Make<LootKeysManager>(e, "LootKeysManager", &controllers);
 
     p.levelManager = Make<LevelManager>(e, "LevelManager");
+    // Traffic of every level comes from one pool (LevelManagerSettings names it).
+    Pool::Create(kBackgroundCarTemplate, 4, "BackgroundCarPool");
     LevelSceneLinks links;
     links.mainCharacter = &p.mainCharacter->GetTransform();
     links.renderSettings = &engine::RenderSystem::Get().Settings();
@@ -183,6 +200,21 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     engine::Transform& ui = ui_style::CreatePagesCanvas(e, "UI")->GetTransform();
     p.bloodScreen = BloodScreen::Create(ui);
     p.gameplayPage = GameplayPage::Create(ui);
+    {
+        // The aim marker over the gameplay page: a thin white ring with a red centre.
+        engine::Image* ring = engine::CreateImage(ui, "AimSprite", {1.0f, 1.0f, 1.0f, 0.9f},
+                                                  {0.0f, 0.0f}, {0.0f, 0.0f}, {84.0f, 84.0f});
+        ring->shape = engine::ImageShape::Ring;
+        ring->thickness = 6.0f;
+        ring->raycastTarget = false;
+        ring->shadowColor = {0.0f, 0.0f, 0.0f, 0.4f};
+        engine::Image* dot =
+            engine::CreateImage(ring->GetTransform(), "Centre", {1.0f, 0.2f, 0.15f, 1.0f},
+                                {0.5f, 0.5f}, {0.0f, 0.0f}, {12.0f, 12.0f});
+        dot->shape = engine::ImageShape::Ellipse;
+        dot->raycastTarget = false;
+        aim->SetAimSprite(ring->GetSceneObject().GetComponent<engine::RectTransform>());
+    }
     p.bonusLevelTimer = p.gameplayPage->BonusLevelTimer();
     {
         // The super-shot button: at the right edge in the upper half, over the sky and away

@@ -22,6 +22,8 @@ constexpr auto kEnemyTypeNames = EnumJsonNames<EnemyType>();
 constexpr auto kLoopNames = EnumJsonNames<ModifierLoopType>();
 constexpr auto kShapeNames = EnumJsonNames<SceneryShape>();
 constexpr auto kWeaponNames = EnumJsonNames<WeaponType>();
+constexpr auto kRoadNames = EnumJsonNames<RoadPieceKind>();
+constexpr auto kCarNames = EnumJsonNames<EnemyCarKind>();
 
 // The kind-specific block of each level kind; only the level's own may be present.
 struct KindBlock {
@@ -45,6 +47,14 @@ float NonNegative(const JsonReader& r, std::string_view key, float fallback,
     const float v = r.Float(key, fallback);
     if (v < 0.0f) r.Fail(key, fmt::format("must be 0 {} or more", unit));
     CheckRange(r, key, v, LevelQuantity::Duration);
+    return v;
+}
+
+float InRange(const JsonReader& r, std::string_view key, float fallback, float min, float max,
+              std::string_view unit) {
+    const float v = r.Float(key, fallback);
+    if (!(v >= min && v <= max))
+        r.Fail(key, fmt::format("must be from {} to {} {}, got {}", min, max, unit, v));
     return v;
 }
 
@@ -119,7 +129,37 @@ EnemyData ReadEnemy(const JsonReader& r) {
         e.rotator = s;
     }
     if (auto looks = r.OptionalObject("looks")) e.looks = ReadLooks(*looks);
+    if (r.Has("radiofrequency")) {
+        if (e.kind != EnemyType::WithRadio)
+            r.Fail("radiofrequency", "only an enemy of kind WithRadio has a radio");
+        e.radiofrequency = r.Int("radiofrequency");
+        if (e.radiofrequency < 0 || e.radiofrequency > kMaxRadiofrequency)
+            r.Fail("radiofrequency", fmt::format("must be from 0 to {}, got {}", kMaxRadiofrequency,
+                                                 e.radiofrequency));
+    }
+    if (r.Has("buttonSeconds")) {
+        if (e.kind != EnemyType::WithButton)
+            r.Fail("buttonSeconds", "only an enemy of kind WithButton has a belly button");
+        e.buttonSeconds = InRange(r, "buttonSeconds", e.buttonSeconds, kMinButtonSeconds,
+                                  kMaxButtonSeconds, "seconds");
+    }
     return e;
+}
+
+SurveillanceCameraData ReadCamera(const JsonReader& r) {
+    SurveillanceCameraData c;
+    c.pose = ReadPose(r);
+    c.sweepAngle = InRange(r, "sweepAngle", c.sweepAngle, 0.0f, 180.0f, "degrees");
+    c.sweepTime = InRange(r, "sweepTime", c.sweepTime, 0.2f, 30.0f, "seconds");
+    c.sweepPause = InRange(r, "sweepPause", c.sweepPause, 0.0f, 30.0f, "seconds");
+    c.viewRadius = InRange(r, "viewRadius", c.viewRadius, 1.0f, 40.0f, "metres");
+    c.viewAngle = InRange(r, "viewAngle", c.viewAngle, 5.0f, 180.0f, "degrees");
+    c.repairSeconds = InRange(r, "repairSeconds", c.repairSeconds, 0.5f, 60.0f, "seconds");
+    c.floor = r.Float("floor", c.floor);
+    if (!(c.floor <= c.pose.position.y - 0.5f))
+        r.Fail("floor", fmt::format("must be at least 0.5 m below the camera (at {} m), got {}",
+                                    c.pose.position.y, c.floor));
+    return c;
 }
 
 StationData ReadStation(const JsonReader& r, size_t index) {
@@ -161,7 +201,7 @@ StationData ReadStation(const JsonReader& r, size_t index) {
     for (const JsonReader& e : enemies) s.enemies.push_back(ReadEnemy(e));
     const std::vector<JsonReader> cameras = r.OptionalList("cameras");
     CheckLength(r, "cameras", cameras.size());
-    for (const JsonReader& c : cameras) s.cameras.push_back({ReadPose(c)});
+    for (const JsonReader& c : cameras) s.cameras.push_back(ReadCamera(c));
     const std::vector<JsonReader> cages = r.OptionalList("keyCages");
     CheckLength(r, "keyCages", cages.size());
     for (const JsonReader& k : cages) s.keyCages.push_back({ReadPose(k)});
@@ -180,6 +220,35 @@ EscapeLevelData ReadEscape(const JsonReader& r) {
         CheckRange(r, "enemyCount", *escape.authoredEnemyCount, LevelQuantity::Count);
     }
     return escape;
+}
+
+int InRange(const JsonReader& r, std::string_view key, int fallback, int min, int max,
+            std::string_view unit) {
+    const int v = r.Int(key, fallback);
+    if (v < min || v > max)
+        r.Fail(key, fmt::format("must be from {} to {} {}, got {}", min, max, unit, v));
+    return v;
+}
+
+ChaseLevelData ReadChase(const JsonReader& r) {
+    ChaseLevelData c;
+    for (const JsonReader& k : r.List("road"))
+        c.road.push_back(static_cast<RoadPieceKind>(k.AsEnumValue(kRoadNames)));
+    if (c.road.empty()) r.Fail("road", "needs at least one road piece kind");
+    c.roadPieces = InRange(r, "roadPieces", c.roadPieces, 2, 8, "pieces");
+    for (const JsonReader& k : r.List("cars"))
+        c.cars.push_back(static_cast<EnemyCarKind>(k.AsEnumValue(kCarNames)));
+    if (c.cars.empty()) r.Fail("cars", "needs at least one enemy car kind");
+    c.carsToWin = InRange(r, "carsToWin", c.carsToWin, 1, 40, "cars");
+    c.lives = InRange(r, "lives", c.lives, 1, 5, "lives");
+    c.speed = InRange(r, "speed", c.speed, 2.0f, 10.0f, "units per second");
+    c.followDistance = InRange(r, "followDistance", c.followDistance, 3.0f, 15.0f, "units");
+    c.torque = InRange(r, "torque", c.torque, 50.0f, 2000.0f, "N m");
+    c.maxTorque = InRange(r, "maxTorque", c.maxTorque, 50.0f, 5000.0f, "N m");
+    c.maxVelocity = InRange(r, "maxVelocity", c.maxVelocity, 5.0f, 40.0f, "units per second");
+    c.carSpawnX = InRange(r, "carSpawnX", c.carSpawnX, 10.0f, 45.0f, "units");
+    c.traffic = r.Bool("traffic", c.traffic);
+    return c;
 }
 
 // Where rule faults go: thrown at once (the game's loader), or collected so that one
@@ -257,6 +326,19 @@ void CheckEscape(const JsonReader& r, const EscapeLevelData& escape, const RuleF
     }
 }
 
+void CheckChase(const JsonReader& r, const ChaseLevelData& c, const RuleFaults& faults) {
+    if (c.maxVelocity <= c.speed) {
+        faults.Fail(r, "maxVelocity",
+                    fmt::format("is {} but must be above speed ({}): the enemy cars could never "
+                                "catch the player's car",
+                                c.maxVelocity, c.speed));
+    }
+    if (c.torque > c.maxTorque) {
+        faults.Fail(r, "torque",
+                    fmt::format("is {} but must not exceed maxTorque ({})", c.torque, c.maxTorque));
+    }
+}
+
 SceneryPieceData ReadPiece(const JsonReader& r, size_t index) {
     SceneryPieceData p;
     p.shape = r.Enum<SceneryShape>("shape", kShapeNames);
@@ -307,7 +389,7 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     level.guid = r.String("guid");
     if (level.guid.empty()) r.Fail("guid", "must not be empty");
     level.kind = r.Enum<LevelType>("kind", kLevelTypeNames);
-    if (level.kind != LevelType::Escape) {
+    if (level.kind != LevelType::Escape && level.kind != LevelType::Chase) {
         r.Fail("kind", fmt::format("levels of kind {} are not supported by this build yet",
                                    EnumExtensions::Name(level.kind)));
     }
@@ -322,12 +404,15 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     level.groupIcon = r.String("groupIcon", "");
     level.start = ReadPose(r.Object("start"));
     level.weapon = r.Enum<WeaponType>("weapon", kWeaponNames, level.weapon);
-    level.escape = ReadEscape(r.Object("escape"));
+    if (level.kind == LevelType::Escape) level.escape = ReadEscape(r.Object("escape"));
+    if (level.kind == LevelType::Chase) level.chase = ReadChase(r.Object("chase"));
     const std::vector<JsonReader> scenery = r.OptionalList("scenery");
     CheckLength(r, "scenery", scenery.size());
     for (size_t i = 0; i < scenery.size(); ++i) level.scenery.push_back(ReadPiece(scenery[i], i));
     file.RejectUnknownFields();
-    CheckEscape(r.Object("escape"), *level.escape, RuleFaults(ruleFaults));
+    const RuleFaults faults(ruleFaults);
+    if (level.escape) CheckEscape(r.Object("escape"), *level.escape, faults);
+    if (level.chase) CheckChase(r.Object("chase"), *level.chase, faults);
     return level;
 }
 

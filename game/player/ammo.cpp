@@ -15,6 +15,7 @@
 #include "game/player/destructible_object.h"
 #include "game/player/interact.h"
 #include "game/player/super_shoot_effect.h"
+#include "game/vehicles/car_bot.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -61,7 +62,10 @@ engine::LayerMask Ammo::DefaultKillMask() {
 
 engine::LayerMask Ammo::DefaultObstacleMask() {
     const int layer = Physics::NameToLayer("Default");
-    return layer < 0 ? 0 : engine::LayerBit(layer);
+    engine::LayerMask mask = layer < 0 ? 0 : engine::LayerBit(layer);
+    // Enemy cars ride on a layer of their own (their riders' bodies do not push them).
+    if (const int cars = Physics::NameToLayer("Car"); cars >= 0) mask |= engine::LayerBit(cars);
+    return mask;
 }
 
 void Ammo::SetTrailParticle(engine::ParticleSystem* trail) {
@@ -74,7 +78,8 @@ void Ammo::SetHitGroundParticle(engine::ParticleSystem* dust) {
 
 void Ammo::Shoot() {
     _isShooted = true;
-    if (_trailParticle) _trailParticle->Play();
+    _flown = 0.0f;
+    _isTrailStarted = false;
     _lastPosition = GetSceneObject().GetTransform().Position();
 }
 
@@ -92,7 +97,15 @@ void Ammo::ResetAmmo() {
 void Ammo::Update() {
     if (!_isShooted || _isHitted) return;
     engine::Transform& t = GetSceneObject().GetTransform();
-    t.SetPosition(t.Position() + t.Forward() * (_speed * engine::Time::UnscaledDeltaTime()));
+    const float step = _speed * engine::Time::UnscaledDeltaTime();
+    t.SetPosition(t.Position() + t.Forward() * step);
+    // The trail starts once the shot is clear of the camera: specks born beside the eye
+    // would float over the screen as big white blocks.
+    _flown += step;
+    if (!_isTrailStarted && _flown >= kTrailStartDistance && _trailParticle) {
+        _isTrailStarted = true;
+        _trailParticle->Play();
+    }
 }
 
 void Ammo::FixedUpdate() {
@@ -161,6 +174,13 @@ void Ammo::Hit(engine::Collider& other, const glm::vec3& hitPosition, const glm:
         if (other.GetSceneObject().Tag() == "CarDamage") {
             _lastHitKind = AmmoHitKind::Car;
             if (!SuperShootEffect::IsActiveSuperShot()) PlayHitSound(true);
+            if (CarBot* car = bodyObject.GetComponent<CarBot>()) {
+                GameManager* gm = GameManager::Instance();
+                if (gm && gm->IsKillCarWithAmmoEffect())
+                    car->Kill(true, nullptr);
+                else
+                    car->Damage();
+            }
         } else if (body && (bodyTag == "Interact" || bodyTag == "SurveillanceCamera")) {
             _lastHitKind = AmmoHitKind::Interact;
             std::vector<IInteract*> interacts;
