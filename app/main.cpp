@@ -301,6 +301,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fletch::Options& o = *options;
+    // The game's fonts bake on a worker while the data files are read and checked.
+    if (o.command == fletch::Command::Play || o.command == fletch::Command::Sandbox)
+        engine::UiSystem::PrepareFonts();
     if (o.command == fletch::Command::Help) {
         std::fputs(fletch::HelpText(), stdout);
         return 0;
