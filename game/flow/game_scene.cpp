@@ -8,6 +8,7 @@
 #include "engine/rig/hands_rig.h"
 #include "engine/scene/render_system.h"
 #include "engine/scene/scene_camera.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builders.h"
 #include "engine/ui/ui_system.h"
@@ -199,6 +200,21 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     engine::Transform& ui = ui_style::CreatePagesCanvas(e, "UI")->GetTransform();
     p.bloodScreen = BloodScreen::Create(ui);
     p.gameplayPage = GameplayPage::Create(ui);
+    {
+        // The aim marker over the gameplay page: a thin white ring with a red centre.
+        engine::Image* ring = engine::CreateImage(ui, "AimSprite", {1.0f, 1.0f, 1.0f, 0.9f},
+                                                  {0.0f, 0.0f}, {0.0f, 0.0f}, {84.0f, 84.0f});
+        ring->shape = engine::ImageShape::Ring;
+        ring->thickness = 6.0f;
+        ring->raycastTarget = false;
+        ring->shadowColor = {0.0f, 0.0f, 0.0f, 0.4f};
+        engine::Image* dot =
+            engine::CreateImage(ring->GetTransform(), "Centre", {1.0f, 0.2f, 0.15f, 1.0f},
+                                {0.5f, 0.5f}, {0.0f, 0.0f}, {12.0f, 12.0f});
+        dot->shape = engine::ImageShape::Ellipse;
+        dot->raycastTarget = false;
+        aim->SetAimSprite(ring->GetSceneObject().GetComponent<engine::RectTransform>());
+    }
     p.bonusLevelTimer = p.gameplayPage->BonusLevelTimer();
     {
         // The super-shot button: at the right edge in the upper half, over the sky and away
