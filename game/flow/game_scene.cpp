@@ -137,10 +137,20 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     skins->SetChargePoint(&handsRig.Arrow().GetTransform());
     skins->SetSkinSelectorData({SkinSelectorData{bow->GetKillEffect(), {&handsRig.Arrow()}}});
     bow->SetWeaponSkinSelector(skins);
-    auto* knife = weaponObject("Knife", {0.12f, -0.14f, 0.35f})->AddComponent<KnifeWeapon>();
+    // The knife and the stars are held in the right hand where the rig's own knife sits, so
+    // the blade bobs, runs and jumps with the hand at every station and on every way.
+    auto inHand = [&](const char* name) {
+        engine::SceneObject* o = weaponObject(name, {0.0f, 0.0f, 0.0f});
+        if (engine::Transform* hand = handsRig.FindBone("Hand.R")) {
+            o->GetTransform().SetParent(hand, false);
+            o->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.05f});
+            o->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+        }
+        return o;
+    };
+    auto* knife = inHand("Knife")->AddComponent<KnifeWeapon>();
     setUp(knife, "KnifeAmmo");
-    auto* shuriken =
-        weaponObject("Shuriken", {0.12f, -0.14f, 0.35f})->AddComponent<ShurikenWeapon>();
+    auto* shuriken = inHand("Shuriken")->AddComponent<ShurikenWeapon>();
     setUp(shuriken, "ShurikenAmmo");
     p.mainCharacter->AddWeaponSelector({WeaponType::Bow, bow, handsControl, engine::HeldItem::Bow});
     // The blade in the hand is the knife or star itself, so the rig shows nothing of its own.
