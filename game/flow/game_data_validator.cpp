@@ -8,6 +8,7 @@
 #include "game/flow/level_manager_settings.h"
 #include "game/flow/level_theme.h"
 #include "game/flow/material_palette.h"
+#include "game/progression/gift_controller.h"
 #include "game/progression/rank_controller.h"
 
 #include <fmt/format.h>
@@ -98,6 +99,7 @@ void CheckCoreFolder(const fs::path& dataDir, Faults& faults) {
     Settings::Register<LevelThemesSettings>();
     Settings::Register<MaterialPalette>();
     Settings::Register<RankSettings>();
+    Settings::Register<GiftSettings>();
     Settings::SetDataDir(dataDir);
     try {
         Settings::LoadAll();

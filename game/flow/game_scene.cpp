@@ -30,6 +30,7 @@
 #include "game/player/main_character.h"
 #include "game/player/super_shoot.h"
 #include "game/player/weapon_skin_selector.h"
+#include "game/progression/gift_controller.h"
 #include "game/progression/progression.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
@@ -126,6 +127,17 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     setUp(bow, "Arrow");
     bow->SetVisualArrow(&handsRig.Arrow());
     bow->SetSuperShootButton(p.superShootButton);
+    // The equipped bow skin decides the kill effect and the super-shot effect.
+    bow->_isUseGameProgressForKillEffect = true;
+    bow->SetSkinKillEffectQuery([] {
+        const GiftController* gifts = GiftController::Current();
+        return gifts ? gifts->SelectedBowEffectData().KillEffect : KillEffect::Default;
+    });
+    bow->SetSuperShootEffectKindQuery([] {
+        const GiftController* gifts = GiftController::Current();
+        return gifts ? gifts->SelectedBowEffectData().SuperShootEffect
+                     : PoolEnums::FX_SuperShoot::DefaultSuperShootEffect;
+    });
     handsRig.Arrow().SetTag("Arrow");
     engine::SceneObject* bowItem = handsRig.ItemObject(engine::HeldItem::Bow);
     auto* skins = bowItem->AddComponent<WeaponSkinSelector>();
