@@ -28,6 +28,7 @@
 #include "game/player/knife_ammo.h"
 #include "game/player/knife_weapon.h"
 #include "game/player/main_character.h"
+#include "game/player/skin_models.h"
 #include "game/player/super_shoot.h"
 #include "game/player/weapon_skin_selector.h"
 #include "game/progression/gift_controller.h"
@@ -90,6 +91,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     handsControl->SetAnimator(&handsRig.GetAnimator());
     handsControl->SetBlendTreeDatas(DefaultHandsBlendTree());
     handsControl->SetRig(&handsRig);
+    skin_models::BuildHandSkins(handsRig, *handsControl);
     // Our arms hang 0.4 m in front of the eyes: a gentle breath, not the default's sway.
     handsControl->_idleShakingStrange = 0.03f;  // units
     handsControl->_idleShakingDuration = 1.0f;  // s each way
@@ -105,7 +107,12 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     // blade held by the knife and the shurikens is drawn with the hands.
     constexpr float kArrowSpeed = 30.0f;  // units per real second
     constexpr float kBladeSpeed = 25.0f;  // units per real second
-    e.RegisterTemplate({"Arrow", [](engine::SceneObject& r) { BuildArrow(r, kArrowSpeed); }});
+    e.RegisterTemplate({"Arrow", [](engine::SceneObject& r) {
+                            skin_models::AddArrowLooks(*BuildArrow(r, kArrowSpeed));
+                        }});
+    // The super-shot glows of the "FX_SuperShoot" pools (the start-up registers them first;
+    // scenes built without it get them here).
+    skin_models::RegisterSuperShootTemplates(e);
     e.RegisterTemplate({"KnifeAmmo", [](engine::SceneObject& r) { BuildKnife(r, kBladeSpeed); }});
     e.RegisterTemplate(
         {"ShurikenAmmo", [](engine::SceneObject& r) { BuildShuriken(r, kBladeSpeed); }});
@@ -142,7 +149,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     engine::SceneObject* bowItem = handsRig.ItemObject(engine::HeldItem::Bow);
     auto* skins = bowItem->AddComponent<WeaponSkinSelector>();
     skins->SetChargePoint(&handsRig.Arrow().GetTransform());
-    skins->SetSkinSelectorData({SkinSelectorData{bow->GetKillEffect(), {&handsRig.Arrow()}}});
+    skin_models::BuildBowSkins(handsRig, *skins);
     bow->SetWeaponSkinSelector(skins);
     auto* knife = weaponObject("Knife", {0.12f, -0.14f, 0.35f})->AddComponent<KnifeWeapon>();
     setUp(knife, "KnifeAmmo");
