@@ -21,6 +21,7 @@
 #include "game/progression/gift_controller.h"
 #include "game/progression/progression.h"
 #include "services/analytics/analytics_manager.h"
+#include "ui/pages/claim_gift_page.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
 #include "ui/pages/pages.h"

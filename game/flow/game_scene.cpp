@@ -1,5 +1,6 @@
 #include "game/flow/game_scene.h"
 
+#include "core/pools/pool.h"
 #include "core/update/mono_updator.h"
 #include "engine/animation/two_bone_ik.h"
 #include "engine/core/engine.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/ui_system.h"
 #include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
-#include "core/pools/pool.h"
 #include "game/flow/animation_data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
@@ -35,6 +35,7 @@
 #include "game/progression/gift_controller.h"
 #include "game/progression/progression.h"
 #include "game/vehicles/car_models.h"
+#include "ui/pages/claim_gift_page.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
 #include "ui/pages/pages.h"
@@ -58,7 +59,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     engine::PhysicsSystem::Of(e);
     engine::NavSystem::Of(e);
     engine::UiSystem::Get(e);  // takes the pointer before the game; draws over the world
-    RegisterCarLayer();  // before the weapons read their obstacle layers
+    RegisterCarLayer();        // before the weapons read their obstacle layers
     if (!e.FindTemplate(kBackgroundCarTemplate)) RegisterVehicleTemplates(e);
     engine::BuildScope scope(e);
     GameSceneParts p;
@@ -225,7 +226,12 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     }
     p.tapToStartPage = TapToStart::Create(ui);
     p.winPage = WinPage::Create(ui);
-    p.claimGiftPage = Make<ClaimGiftPage>(e, "ClaimGiftPage", &ui);
+    p.claimGiftPage = ClaimGiftPage::Create(ui);
+    {
+        // Claimed or declined, the rank-up gift goes on like the win page's continue.
+        WinPage* win = p.winPage;
+        p.claimGiftPage->OnClaim.Add(win, [win] { win->Continue(); });
+    }
     p.losePage = LosePage::Create(ui);
     p.chestsPage = ChestsPage::Create(ui);
     p.dailyRewardPage = DailyRewardPage::Create(ui);
