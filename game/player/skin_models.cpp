@@ -700,12 +700,32 @@ std::shared_ptr<engine::UiTexture> RenderModelIcon(SceneObject& root, int size,
                 rgba[i * 4 + 3] = 255;
             }
     }
-    return engine::UiTexture::FromPixels(n, n, rgba, "SkinIcon");
+    // A dark rim around the silhouette, so thin limbs and strings read at tile size.
+    const int rim = std::max(1, n / 64);
+    std::vector<uint8_t> outlined = rgba;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const size_t i = static_cast<size_t>(y) * n + x;
+            if (rgba[i * 4 + 3] != 0) continue;
+            bool near = false;
+            for (int dy = -rim; dy <= rim && !near; ++dy)
+                for (int dx = -rim; dx <= rim && !near; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= n || yy >= n) continue;
+                    near = rgba[(static_cast<size_t>(yy) * n + xx) * 4 + 3] != 0;
+                }
+            if (!near) continue;
+            outlined[i * 4 + 0] = 30;
+            outlined[i * 4 + 1] = 32;
+            outlined[i * 4 + 2] = 56;
+            outlined[i * 4 + 3] = 255;
+        }
+    return engine::UiTexture::FromPixels(n, n, outlined, "SkinIcon");
 }
 
 namespace {
 
-constexpr int kIconSize = 160;  // pixels
+constexpr int kIconSize = 200;  // pixels
 
 template <class Build>
 std::shared_ptr<engine::UiTexture> IconFrom(Engine& engine, Build build, const glm::quat& view) {
@@ -727,7 +747,7 @@ std::shared_ptr<engine::UiTexture> BowIcon(Engine& engine, KillEffect killEffect
         // Seen from the side, leaning a little, the string to the left.
         icon = IconFrom(
             engine, [&](Transform& t) -> SceneObject& { return BuildBowModel(t, killEffect); },
-            AboutZ(-20.0f) * AboutY(-70.0f));
+            AboutZ(-35.0f) * AboutY(-80.0f));
     return icon;
 }
 

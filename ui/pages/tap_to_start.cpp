@@ -194,6 +194,7 @@ void TapToStart::RefreshPage() {
         _levelProgression->Show(lm ? lm->GetCurrentLevelGroups() : LevelGroupPosition{});
     }
     if (_rankProgressMenu) _rankProgressMenu->ShowXp(PrefsContainer::XP);
+    if (_bowSelectorWindow) _bowSelectorWindow->UpdateNewItemAlert();
 }
 
 void TapToStart::PointerClick() {
