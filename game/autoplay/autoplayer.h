@@ -9,6 +9,7 @@
 // the attempt limit; after a win it presses CONTINUE and goes on until the level count.
 
 #include "game/autoplay/gift_steps.h"
+#include "game/autoplay/reward_steps.h"
 #include "game/autoplay/sight_judge.h"
 
 #include <glm/vec2.hpp>
@@ -84,6 +85,7 @@ private:
     double Now() const;
     bool PressButton(std::string_view path);
     autoplay::GiftSteps _gifts;
+    autoplay::RewardSteps _rewards;
     bool DismissPopups();
     void Play();
     void StartAttempt();

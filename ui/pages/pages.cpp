@@ -2,6 +2,7 @@
 
 #include "core/prefs/date_text.h"
 #include "core/prefs/prefs_container.h"
+#include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
@@ -391,45 +392,19 @@ RateUs* RateUs::Create(engine::Transform& parent) {
 
 void RateUs::SetupOnNextDay() {
     PrefsContainer::RateUsDateShow =
-        WriteDateText(std::chrono::system_clock::now() + std::chrono::hours(24));
+        WriteDateText(engine::Clock::Now() + std::chrono::hours(24));
 }
 
 bool RateUs::IsNeedShow() const {
     const std::string text = PrefsContainer::RateUsDateShow;
     if (text.empty()) return false;
     const auto when = ReadDateText(text);
-    return when && std::chrono::system_clock::now() >= *when;
+    return when && engine::Clock::Now() >= *when;
 }
 
 void RateUs::Show() {
     PrefsContainer::RateUsDateShow = "";
     GetSceneObject().SetActive(true);
-}
-
-DailyRewardPage* DailyRewardPage::Create(engine::Transform& parent) {
-    engine::BuildScope scope(parent.GetSceneObject().GetEngine());
-    engine::RectTransform* root = CreateDimmedPage(parent, "DailyRewardPage");
-    engine::Transform& t = root->GetTransform();
-    engine::Image* panel = CreatePanel(t, "Panel", {0.0f, 0.0f}, {880.0f, 900.0f});
-    CreatePanelText(panel->GetTransform(), "Title", "DAILY REWARD", 90.0f, {0.0f, 300.0f},
-                    {760.0f, 130.0f});
-    CreateCoin(panel->GetTransform(), "Coin", {0.5f, 0.5f}, {0.0f, 60.0f}, 220.0f);
-    CreatePanelText(panel->GetTransform(), "Soon", "COME BACK EVERY DAY", 54.0f, {0.0f, -130.0f},
-                    {760.0f, 90.0f});
-    engine::Button* close =
-        engine::CreateButton(panel->GetTransform(), "Close", "CLOSE", {0.5f, 0.0f}, {0.0f, 160.0f},
-                             {560.0f, 180.0f}, ButtonStyle(ButtonKind::Calm));
-    auto* page = root->GetSceneObject().AddComponent<DailyRewardPage>();
-    page->_closeButton = close;
-    close->onClick.AddListener([page] { page->Close(); });
-    return page;
-}
-
-void DailyRewardPage::Close() {
-    GetSceneObject().SetActive(false);
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->GetTapToStart() && gm->GetGameState() == GameState::TapToPlay)
-        gm->GetTapToStart()->GetSceneObject().SetActive(true);
 }
 
 }  // namespace fletch
