@@ -187,6 +187,7 @@ void Autoplayer::EndAttempt(AutoplayResult result) {
     if (_finger == Finger::Aiming) Queue(static_cast<int>(engine::PointerAction::Up), _fingerAt);
     _finger = Finger::Up;
     _current.result = result;
+    NoteBonusResult();
     _current.gameSeconds = Now() - _phaseSince;
     _attempts.push_back(_current);
     if (onAttempt) onAttempt(_current);
@@ -231,7 +232,8 @@ void Autoplayer::BeforeFrame() {
                 return;
             }
             Level* level = CurrentLevel();
-            if (!IsChaseLevel() && (!level || !level->IsNavMeshBuilt())) return;
+            if (!IsChaseLevel() && !IsBonusLevel() && (!level || !level->IsNavMeshBuilt()))
+                return;
             if (Now() - _phaseSince < kStartScreenSettle) return;
             if (DismissPopups()) return;
             if (PressButton("UI/TapToStart/TapArea")) StartAttempt();
@@ -245,6 +247,8 @@ void Autoplayer::BeforeFrame() {
             if (state == GameState::Gameplay) {
                 if (IsChaseLevel())
                     PlayChase();
+                else if (IsBonusLevel())
+                    PlayBonus();
                 else
                     Play();
             } else if (_finger == Finger::Aiming) {
