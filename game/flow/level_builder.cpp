@@ -14,11 +14,12 @@
 #include "game/enemies/enemy.h"
 #include "game/flow/chase_level_builder.h"
 #include "game/flow/level.h"
-#include "game/flow/level_with_car.h"
 #include "game/flow/level_preset.h"
 #include "game/flow/level_theme.h"
+#include "game/flow/level_with_car.h"
 #include "game/flow/scenery_piece.h"
 #include "game/flow/station_parts.h"
+#include "game/vehicles/car_models.h"
 
 #include <fmt/format.h>
 
@@ -199,6 +200,12 @@ LevelBase* BuildLevel(engine::SceneObject& root, const LevelData& data,
             stations.push_back(BuildStation(root, station, hooks, *level, enemies));
         }
         level->SetStations(std::move(stations));
+        if (data.escape->finishCar) {
+            engine::Engine& e = root.GetEngine();
+            if (!e.FindTemplate(kFinishCarTemplate)) RegisterVehicleTemplates(e);
+            if (engine::SceneObject* car = e.Instantiate(kFinishCarTemplate, &root.GetTransform()))
+                Place(*car, *data.escape->finishCar);
+        }
         level->SetEnemiesOnLevel(std::move(enemies));
     }
     BuildScenery(root, data, *level);
