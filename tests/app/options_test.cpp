@@ -63,6 +63,17 @@ TEST(OptionsTest, RecordingStepsAFixedTimeAndReplayRunsToTheEnd) {
     EXPECT_EQ(o->frames, -1);  // as long as the recording
 }
 
+TEST(OptionsTest, SoakIsALongHeadlessAutoplay) {
+    std::string err;
+    auto o = ParseOptions({"soak"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_TRUE(o->soak && o->headless && o->autoplay);
+    EXPECT_EQ(o->autoplayLevels, 1000);
+    o = ParseOptions({"soak", "--levels", "200"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->autoplayLevels, 200);
+}
+
 TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--frames"}, "--frames needs a value"},
