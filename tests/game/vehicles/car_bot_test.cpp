@@ -210,3 +210,36 @@ TEST_F(CarBotTest, DestructionLooksPlayTheirParts) {
 
 }  // namespace
 }  // namespace fletch
+
+namespace fletch {
+namespace {
+
+class BalloonCarTest : public ::testing::Test, protected testing_chase::ChaseScene {
+protected:
+    BalloonCarTest() : ChaseScene(false, "chase_004") {}
+};
+
+TEST_F(BalloonCarTest, ShootingTheBalloonRiderBlowsUpHisCar) {
+    StartPlay();
+    EnemyInCar* balloon = nullptr;
+    CarBot* car = nullptr;
+    for (int tries = 0; tries < 6 && !balloon; ++tries) {
+        car = WaitForFollowingCar();
+        ASSERT_NE(car, nullptr);
+        for (EnemyInCar* e : car->EnemiesInCar())
+            if (e->_isExplosionEnemy && e->GetSceneObject().ActiveInHierarchy()) balloon = e;
+        if (!balloon) ShootDriver(*car);  // a plain jeep: the next one
+    }
+    ASSERT_NE(balloon, nullptr) << "no balloon jeep came";
+    const int killed = Chase()->KilledCars();
+    balloon->Kill(balloon->HeadPoint().Position());
+    EXPECT_FALSE(car->IsLive());
+    EXPECT_EQ(Chase()->KilledCars(), killed + 1);
+    EXPECT_FALSE(car->GetTransform().Find("EnemyInCar_1/Balloon")->GetSceneObject().ActiveSelf());
+    EXPECT_TRUE(
+        car->GetTransform().Find("EnemyInCar_1/BalloonBurst")->GetSceneObject().ActiveSelf());
+    for (EnemyInCar* e : car->EnemiesInCar()) EXPECT_FALSE(e->IsLive());
+}
+
+}  // namespace
+}  // namespace fletch
