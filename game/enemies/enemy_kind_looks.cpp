@@ -115,9 +115,9 @@ void DressButton(EnemyWithButton& enemy, engine::Engine& e, engine::HumanoidRig&
     red->emission = {0.35f, 0.0f, 0.0f};
     auto rim = Colour("BellyButtonRim", {0.9f, 0.85f, 0.2f}, 0.3f);
     const glm::quat facing = engine::rig::YToZ();
-    Wear(e, pelvis, "BellyButtonRim", CylinderMesh(0.1f, 0.03f), rim, {0, 0.14f, 0.13f}, visuals,
+    Wear(e, pelvis, "BellyButtonRim", CylinderMesh(0.13f, 0.03f), rim, {0, 0.14f, 0.13f}, visuals,
          facing);
-    Wear(e, pelvis, "BellyButton", CylinderMesh(0.075f, 0.05f), red, {0, 0.14f, 0.15f}, visuals,
+    Wear(e, pelvis, "BellyButton", CylinderMesh(0.1f, 0.06f), red, {0, 0.14f, 0.155f}, visuals,
          facing);
     const glm::vec3 above = rig.Bone(engine::RagdollBone::Head).Position() -
                             enemy.GetTransform().Position() + glm::vec3(0, kCountdownHeight, 0);
