@@ -26,7 +26,7 @@ using engine::rig::CylinderMesh;
 using engine::rig::SphereMesh;
 
 // Metres above the head bone where the belly enemy's countdown floats.
-constexpr float kCountdownHeight = 0.7f;
+constexpr float kCountdownHeight = 1.15f;
 
 std::shared_ptr<engine::Material> Colour(const char* name, glm::vec3 c, float rim = 0.3f) {
     return engine::rig::ColourMaterial(name, glm::vec4(c, 1.0f), rim);
