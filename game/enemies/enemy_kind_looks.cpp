@@ -95,8 +95,8 @@ void DressRadio(EnemyWithRadio& enemy, engine::Engine& e, engine::HumanoidRig& r
     engine::Transform& chest = rig.Bone(engine::RagdollBone::Chest);
     engine::Transform& head = rig.Bone(engine::RagdollBone::Head);
     auto black = Colour("RadioBody", {0.08f, 0.09f, 0.1f}, 0.5f);
-    Wear(e, chest, "Radio", BoxMesh({0.11f, 0.17f, 0.07f}), black, {0.12f, 0.04f, 0.15f}, visuals);
-    Wear(e, chest, "RadioAerial", CylinderMesh(0.012f, 0.42f), black, {0.15f, 0.33f, 0.15f},
+    Wear(e, chest, "Radio", BoxMesh({0.13f, 0.2f, 0.08f}), black, {0.12f, 0.04f, 0.15f}, visuals);
+    Wear(e, chest, "RadioAerial", CylinderMesh(0.02f, 0.45f), black, {0.15f, 0.33f, 0.15f},
          visuals);
     auto light = Colour("RadioLight", {0.2f, 1.0f, 0.3f}, 0.0f);
     light->emission = {0.2f, 0.9f, 0.3f};
