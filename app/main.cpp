@@ -212,7 +212,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     wc.fullscreen = o.fullscreen;
     wc.simulatedInsets.top = o.notchTop;
     wc.simulatedInsets.bottom = o.notchBottom;
-    wc.hidden = !o.screenshotPath.empty();
+    wc.hidden = !o.screenshotPath.empty() && !o.fullscreen;  // a hidden window has no fullscreen
     auto window = engine::Window::Create(wc);
     if (!window) return 1;
     auto renderer = engine::Renderer::Create();
@@ -301,6 +301,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fletch::Options& o = *options;
+    // The game's fonts bake on a worker while the data files are read and checked.
+    if (o.command == fletch::Command::Play || o.command == fletch::Command::Sandbox)
+        engine::UiSystem::PrepareFonts();
     if (o.command == fletch::Command::Help) {
         std::fputs(fletch::HelpText(), stdout);
         return 0;

@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -69,27 +71,22 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
         width = size.x;
         height = size.y;
     }
-    SDL_Window* w = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, width, height, flags);
+    // Made fullscreen from the start and at the display's size, so the first frame has it
+    // even where no window manager carries out the fullscreen request.
+    SDL_Rect display{0, 0, width, height};
+    if (config.fullscreen) {
+        SDL_GetDisplayBounds(0, &display);
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    SDL_Window* w = config.fullscreen
+                        ? SDL_CreateWindow(config.title.c_str(), display.x, display.y, display.w,
+                                           display.h, flags)
+                        : SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                           SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w) {
         Log::Error("window: could not open a {}x{} window: {}", width, height, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
-    }
-    if (fit) {
-        // The frame (title bar, borders) is known only once the window exists: shrink so the
-        // whole window, frame included, stays on the usable area.
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
-            (top + bottom > 0 || left + right > 0)) {
-            const glm::ivec2 size =
-                FitWindowSize(usable.w, usable.h, config.fitAspect, left + right, top + bottom);
-            if (size.x < width || size.y < height) {
-                SDL_SetWindowSize(w, size.x, size.y);
-                SDL_SetWindowPosition(w, usable.x + (usable.w - size.x - left - right) / 2 + left,
-                                      usable.y + top);
-            }
-        }
     }
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) {
@@ -103,7 +100,19 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     win->_window = w;
     win->_context = ctx;
     win->_simulatedInsets = config.simulatedInsets;
-    if (config.fullscreen) win->ToggleFullscreen();
+    if (fit && !config.fullscreen) {
+        win->_fitTo = {usable.x, usable.y, usable.w, usable.h};
+        win->_fitAspect = config.fitAspect;
+        win->FitToFrame();
+    }
+    if (config.fullscreen) {
+        // F11 goes to the window it would have been, centred on the display.
+        win->_fullscreen = true;
+        win->_restoreWidth = width;
+        win->_restoreHeight = height;
+        win->_restoreX = display.x + (display.w - width) / 2;
+        win->_restoreY = display.y + (display.h - height) / 2;
+    }
     win->UpdateSize();
     Log::Info("window: {}x{} ({}x{} desktop units{}), {}", win->_width, win->_height,
               win->LogicalWidth(), win->LogicalHeight(), win->_fullscreen ? ", fullscreen" : "",
@@ -115,6 +124,25 @@ Window::~Window() {
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     if (_window) SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::FitToFrame() {
+    // The window manager tells the frame's size (title bar, borders) only some time after the
+    // window shows: then shrink so the whole window, frame included, stays on the usable area.
+    if (_fitTo.width <= 0 || _fullscreen) return;
+    auto* w = static_cast<SDL_Window*>(_window);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right <= 0)
+        return;
+    const PixelRect usable = _fitTo;
+    _fitTo = {};
+    const glm::ivec2 size =
+        FitWindowSize(usable.width, usable.height, _fitAspect, left + right, top + bottom);
+    if (size.x >= LogicalWidth() && size.y >= LogicalHeight()) return;
+    SDL_SetWindowSize(w, size.x, size.y);
+    SDL_SetWindowPosition(w, usable.x + (usable.width - size.x - left - right) / 2 + left,
+                          usable.y + top);  // the size change comes back as an event
 }
 
 void Window::UpdateSize() {
@@ -134,11 +162,7 @@ int Window::LogicalHeight() const {
 }
 
 glm::vec2 Window::ToDrawable(float x, float y) const {
-    // On a high-DPI display the window's units are larger than its pixels.
-    const int lw = LogicalWidth(), lh = LogicalHeight();
-    const float sx = lw > 0 ? float(_width) / lw : 1.0f;
-    const float sy = lh > 0 ? float(_height) / lh : 1.0f;
-    return {x * sx, y * sy};
+    return WindowUnitsToPixels({x, y}, {LogicalWidth(), LogicalHeight()}, {_width, _height});
 }
 
 SafeInsets Window::Insets() const {
@@ -161,6 +185,7 @@ bool Window::PumpEvents(Engine& engine) {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
+                if (_fitTo.width > 0) FitToFrame();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _focused = false;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _focused = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -220,13 +245,33 @@ void Window::ToggleFullscreen() {
     if (!_fullscreen) {
         SDL_GetWindowPosition(w, &_restoreX, &_restoreY);
         SDL_GetWindowSize(w, &_restoreWidth, &_restoreHeight);
-        if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-            Log::Warning("window: no fullscreen: {}", SDL_GetError());
-            return;
+        // A window manager draws a frame round the window and carries out fullscreen
+        // requests; without one (a bare X server) the request does nothing, so the window
+        // covers the display itself, without a frame.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        const bool managed = SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
+                             top + left + bottom + right > 0;
+        if (managed) {
+            if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                Log::Warning("window: no fullscreen: {}", SDL_GetError());
+                return;
+            }
+        } else {
+            SDL_Rect display{0, 0, _restoreWidth, _restoreHeight};
+            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &display);
+            SDL_SetWindowBordered(w, SDL_FALSE);
+            SDL_SetWindowPosition(w, display.x, display.y);
+            SDL_SetWindowSize(w, display.w, display.h);
+            _coversDisplay = true;
         }
         _fullscreen = true;
     } else {
-        SDL_SetWindowFullscreen(w, 0);
+        if (_coversDisplay) {
+            SDL_SetWindowBordered(w, SDL_TRUE);
+            _coversDisplay = false;
+        } else {
+            SDL_SetWindowFullscreen(w, 0);
+        }
         _fullscreen = false;
         // Not every window manager puts the window back as it was; do it here.
         if (_restoreWidth > 0 && _restoreHeight > 0) {
@@ -235,6 +280,7 @@ void Window::ToggleFullscreen() {
         }
     }
     UpdateSize();
+    Log::Info("window: {} at {}x{}", _fullscreen ? "fullscreen" : "windowed", _width, _height);
 }
 
 void Window::ClearColour(float r, float g, float b) {

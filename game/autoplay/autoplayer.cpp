@@ -184,6 +184,7 @@ void Autoplayer::EnterStation(const LevelPreset& station) {
 
 void Autoplayer::EndAttempt(AutoplayResult result) {
     RememberStation();
+    _gifts.LevelEnded();
     if (_finger == Finger::Aiming) Queue(static_cast<int>(engine::PointerAction::Up), _fingerAt);
     _finger = Finger::Up;
     _current.result = result;
@@ -231,9 +232,11 @@ void Autoplayer::BeforeFrame() {
                 return;
             }
             Level* level = CurrentLevel();
-            if (!level || !level->IsNavMeshBuilt()) return;
+            if (!IsChaseLevel() && (!level || !level->IsNavMeshBuilt())) return;
             if (Now() - _phaseSince < kStartScreenSettle) return;
             if (DismissPopups()) return;
+            if (_gifts.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
+                return;
             if (PressButton("UI/TapToStart/TapArea")) StartAttempt();
             return;
         }
@@ -243,7 +246,10 @@ void Autoplayer::BeforeFrame() {
             if (Now() - _phaseSince > _options.levelTimeout)
                 return EndAttempt(AutoplayResult::Timeout);
             if (state == GameState::Gameplay) {
-                Play();
+                if (IsChaseLevel())
+                    PlayChase();
+                else
+                    Play();
             } else if (_finger == Finger::Aiming) {
                 Queue(static_cast<int>(engine::PointerAction::Up), _fingerAt);
                 _finger = Finger::Up;
@@ -263,6 +269,14 @@ void Autoplayer::BeforeFrame() {
                 return;
             }
             if (DismissPopups()) return;
+            if (state == GameState::Win) {
+                // The payout, and the rank-up gift when it comes.
+                bool leaving = false;
+                const bool busy = _gifts.OnWin(
+                    Now(), [this](std::string_view p) { return PressButton(p); }, leaving);
+                if (leaving) _phase = Phase::Leaving;
+                if (busy) return;
+            }
             if (Now() - _fingerSince < kButtonRepress && _phase == Phase::Leaving) return;
             if ((state == GameState::Win && PressButton("UI/WinPage/Continue")) ||
                 (state == GameState::Chests && PressButton("UI/ChestsPage/Continue")) ||

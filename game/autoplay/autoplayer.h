@@ -8,6 +8,7 @@
 // that frame. A level ends won, lost or timed out; after a loss it presses RETRY, up to
 // the attempt limit; after a win it presses CONTINUE and goes on until the level count.
 
+#include "game/autoplay/gift_steps.h"
 #include "game/autoplay/sight_judge.h"
 
 #include <glm/vec2.hpp>
@@ -22,7 +23,8 @@
 
 namespace engine {
 class Engine;
-}
+class Transform;
+}  // namespace engine
 
 namespace fletch {
 
@@ -81,6 +83,7 @@ private:
 
     double Now() const;
     bool PressButton(std::string_view path);
+    autoplay::GiftSteps _gifts;
     bool DismissPopups();
     void Play();
     void StartAttempt();
@@ -102,6 +105,12 @@ private:
     float AimError(glm::vec2 target) const;
     // Where to put the finger for the aim to reach `target`, by the aiming style.
     glm::vec2 FingerFor(glm::vec2 target, bool firstPress) const;
+    // Chase levels (autoplayer_chase.cpp): the riders of the enemy cars and their cars.
+    bool IsChaseLevel() const;
+    void PlayChase();
+    bool PickChaseTarget(glm::vec2& pixel, const void*& target) const;
+    bool ChaseTargetOnScreen(const engine::Transform& owner, glm::vec3 point,
+                             const glm::vec3& velocity, glm::vec2& pixel) const;
 
     engine::Engine& _engine;
     AutoplayOptions _options;
@@ -126,6 +135,7 @@ private:
     int _station = -1;
     const void* _levelObject = nullptr;
     Enemy* _target = nullptr;
+    const void* _chaseTarget = nullptr;  // the rider or car being aimed at on a chase level
     SurveillanceCamera* _targetCamera = nullptr;  // a camera is the target instead
     int _attempt = 1;
     int _levelsFinished = 0;

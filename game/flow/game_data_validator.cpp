@@ -8,6 +8,8 @@
 #include "game/flow/level_manager_settings.h"
 #include "game/flow/level_theme.h"
 #include "game/flow/material_palette.h"
+#include "game/flow/travel_path_check.h"
+#include "game/progression/gift_controller.h"
 #include "game/progression/rank_controller.h"
 
 #include <fmt/format.h>
@@ -134,6 +136,7 @@ void CheckCoreFolder(const fs::path& dataDir, Faults& faults) {
     Settings::Register<LevelThemesSettings>();
     Settings::Register<MaterialPalette>();
     Settings::Register<RankSettings>();
+    Settings::Register<GiftSettings>();
     Settings::SetDataDir(dataDir);
     try {
         Settings::LoadAll();
@@ -165,6 +168,7 @@ LevelFiles LoadLevels(const fs::path& levelsDir, Faults& faults) {
             std::vector<std::string> ruleFaults;
             LevelData level = LoadLevelFile(path, &ruleFaults);
             for (std::string& fault : ruleFaults) faults.Add(std::move(fault));
+            for (std::string& fault : CheckTravelPaths(level)) faults.Add(std::move(fault));
             const auto [it, added] = fileOfGuid.emplace(level.guid, level.file);
             if (!added) {
                 faults.Add(level.file, "guid",

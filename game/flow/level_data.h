@@ -50,6 +50,8 @@ struct EnemyData {
     float buttonSeconds = Enemy::kTimeWaitForPressButton;
 };
 
+inline constexpr size_t kMaxHintLength = 80;
+
 // Limits of the authored numbers (inclusive); the level loader refuses values outside.
 inline constexpr int kMaxRadiofrequency = 99;
 inline constexpr float kMinButtonSeconds = 0.5f, kMaxButtonSeconds = 30.0f;
@@ -98,18 +100,18 @@ struct EscapeLevelData {
 
 // A chase level: the road, the enemy cars and the player's car (data/levels/README.md).
 struct ChaseLevelData {
-    std::vector<RoadPieceKind> road;    // piece kinds, drawn without repeats; at least one
-    int roadPieces = 4;                 // pieces kept around the car, 2..8
-    std::vector<EnemyCarKind> cars;     // enemy car kinds, drawn without repeats; at least one
-    int carsToWin = 8;                  // cars the player must destroy, 1..40
-    int lives = 3;                      // rams the player's car survives + 1, 1..5
-    float speed = 8.0f;                 // units/s of the player's car, 2..10
-    float followDistance = 9.0f;        // units behind the player's car cars follow, 3..15
-    float torque = 200.0f;              // N m given to each enemy car, 50..2000
-    float maxTorque = 400.0f;           // N m, 50..5000
-    float maxVelocity = 20.0f;          // units/s, 5..40, above `speed`
-    float carSpawnX = 30.0f;            // units beside the road where cars appear, 10..45
-    bool traffic = true;                // decorative cars on the other lane
+    std::vector<RoadPieceKind> road;  // piece kinds, drawn without repeats; at least one
+    int roadPieces = 4;               // pieces kept around the car, 2..8
+    std::vector<EnemyCarKind> cars;   // enemy car kinds, drawn without repeats; at least one
+    int carsToWin = 8;                // cars the player must destroy, 1..40
+    int lives = 3;                    // rams the player's car survives + 1, 1..5
+    float speed = 8.0f;               // units/s of the player's car, 2..10
+    float followDistance = 9.0f;      // units behind the player's car cars follow, 3..15
+    float torque = 200.0f;            // N m given to each enemy car, 50..2000
+    float maxTorque = 400.0f;         // N m, 50..5000
+    float maxVelocity = 20.0f;        // units/s, 5..40, above `speed`
+    float carSpawnX = 30.0f;          // units beside the road where cars appear, 10..45
+    bool traffic = true;              // decorative cars on the other lane
 };
 
 struct SceneryPieceData {
@@ -132,6 +134,9 @@ struct LevelData {
     LevelType kind = LevelType::Escape;
     LevelThemeType theme = LevelThemeType::Day;
     std::string groupIcon;  // sprite of the level on the progression strip; may be empty
+    // A hint shown from the first tap until the character leaves the first station; empty:
+    // none. At most kMaxHintLength bytes.
+    std::string hint;
     PoseData start;
     // The weapon the level is played with; the character takes it up at the level's start.
     WeaponType weapon = WeaponType::Bow;

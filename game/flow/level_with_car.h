@@ -66,10 +66,18 @@ public:
 
 protected:
     void Update() override;
+    // The character rides at the start point on the player's car. It follows the point
+    // rather than being its child, so that the level never takes the character with it when
+    // it is destroyed.
+    void LateUpdate() override;
     void FixedUpdate() override;
     void OnDestroy() override;
 
 private:
+    void FollowStartPoint();
+    // Wrecks left 60 units or more behind the player's car are switched off (a dead car is
+    // never used again, so it does not go back to its pool).
+    void PutAwayWrecks();
     void SpawnCar(const glm::vec3& spawnPosition, int side);
     void SetProgress(float fill, bool isInst);
 

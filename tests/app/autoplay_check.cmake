@@ -1,7 +1,7 @@
 # The autoplayer plays the opening levels headless, wins every one without a loss, and the
 # stored level index has moved past them.
 #   cmake -DFLETCH=<fletch> -DPREFS=<store file> -DLEVELS=<count | all> [-DSETTINGS=<level
-#         settings file, for all>] -P autoplay_check.cmake
+#         settings file, for all>] [-DEXTRA=<more arguments;...>] -P autoplay_check.cmake
 foreach(v FLETCH PREFS LEVELS)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "autoplay_check: -D${v}=... is required")
@@ -15,7 +15,7 @@ endif()
 file(REMOVE "${PREFS}")
 
 execute_process(
-  COMMAND "${FLETCH}" --headless --autoplay --levels ${LEVELS} --seed 1 --prefs "${PREFS}"
+  COMMAND "${FLETCH}" --headless --autoplay --levels ${LEVELS} --seed 1 --prefs "${PREFS}" ${EXTRA}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 if(NOT rc EQUAL 0)
