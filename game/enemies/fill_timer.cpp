@@ -62,7 +62,10 @@ void FillTimer::OnEnable() {
 }
 
 void FillTimer::OnDestroy() {
-    StopTimer();
+    // The display is a child being destroyed with this object, possibly already gone: only
+    // the timer is stopped, nothing of the display is touched.
+    if (_timer) _timer->StopTimer();
+    _onComplete = nullptr;
     _timer.reset();
 }
 
