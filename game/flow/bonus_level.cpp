@@ -10,6 +10,7 @@
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy.h"
 #include "game/flow/box_random_point.h"
+#include "game/flow/chase_level_markers.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/targets_manager.h"

@@ -6,9 +6,11 @@
 #include "game/enemies/bonus_enemy_models.h"
 #include "game/flow/bonus_level.h"
 #include "game/flow/box_random_point.h"
+#include "game/flow/chase_level_markers.h"
 #include "game/flow/level_data.h"
 
 #include <fmt/format.h>
+#include <glm/geometric.hpp>
 
 namespace fletch {
 namespace {
@@ -42,9 +44,17 @@ BonusLevel* BuildOnFoot(engine::SceneObject& root, const LevelData& data) {
     parts.startRandomPoint = box.GetSceneObject().AddComponent<BoxRandomPoint>();
     parts.startRandomPoint->_size = b.startBoxSize;
     for (size_t i = 0; i < b.spawnLines.size(); ++i) {
-        engine::Transform& line = Point(root, fmt::format("SpawnLine_{}", i), b.spawnLines[i].from);
+        // The segment lies along its object's local X, centred on it.
+        const glm::vec3 from = b.spawnLines[i].from, to = b.spawnLines[i].to;
+        engine::Transform& line = Point(root, fmt::format("SpawnLine_{}", i), (from + to) * 0.5f);
+        const glm::vec3 along = to - from;
+        const float length = glm::length(along);
+        if (length > 1e-4f) {
+            const glm::vec3 forward = glm::cross(along / length, glm::vec3(0, 1, 0));
+            if (glm::length(forward) > 1e-4f) line.SetRotation(engine::LookRotation(forward));
+        }
         auto* random = line.GetSceneObject().AddComponent<LineRandomPoint>();
-        random->_end = b.spawnLines[i].to;
+        random->_size = length;
         parts.lineRandomPoints.push_back(random);
     }
     for (size_t i = 0; i < b.destinations.size(); ++i)

@@ -13,9 +13,4 @@ glm::vec3 BoxRandomPoint::RandomPoint() const {
     return GetTransform().TransformPoint(local);
 }
 
-glm::vec3 LineRandomPoint::RandomPoint() const {
-    const glm::vec3 start = GetTransform().Position();
-    return start + (_end - start) * engine::Random::Range(0.0f, 1.0f);
-}
-
 }  // namespace fletch

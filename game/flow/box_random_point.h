@@ -1,6 +1,6 @@
 #pragma once
-// Random places for the bonus levels' enemies: a point in a box (where the first enemies
-// stand) and a point on a line segment (where later enemies come in).
+// A random place in a box: where the first enemies of a bonus level stand (later ones come
+// in on LineRandomPoint segments, chase_level_markers.h).
 
 #include "engine/core/object.h"
 
@@ -15,15 +15,6 @@ public:
 
     // The object's transform applied to a local point whose x, y and z are each uniform in
     // [-size/2, size/2] (both ends possible).
-    glm::vec3 RandomPoint() const;
-};
-
-// A segment from its object's position to `_end` (world space).
-class LineRandomPoint : public engine::Behaviour {
-public:
-    glm::vec3 _end{0.0f};  // metres, world space
-
-    // Uniform along the segment, both ends possible.
     glm::vec3 RandomPoint() const;
 };
 

@@ -9,6 +9,7 @@
 #include "game/flow/level_theme.h"
 #include "game/flow/material_palette.h"
 #include "game/flow/travel_path_check.h"
+#include "game/progression/gift_controller.h"
 #include "game/progression/rank_controller.h"
 
 #include <fmt/format.h>
@@ -135,6 +136,7 @@ void CheckCoreFolder(const fs::path& dataDir, Faults& faults) {
     Settings::Register<LevelThemesSettings>();
     Settings::Register<MaterialPalette>();
     Settings::Register<RankSettings>();
+    Settings::Register<GiftSettings>();
     Settings::SetDataDir(dataDir);
     try {
         Settings::LoadAll();

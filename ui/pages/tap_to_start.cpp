@@ -13,6 +13,7 @@
 #include "game/player/character_weapon.h"
 #include "game/player/main_character.h"
 #include "game/player/super_shoot.h"
+#include "game/progression/gift_controller.h"
 #include "game/progression/progression.h"
 #include "services/analytics/analytics_manager.h"
 #include "ui/pages/move_out_button.h"
@@ -193,6 +194,7 @@ void TapToStart::RefreshPage() {
         _levelProgression->Show(lm ? lm->GetCurrentLevelGroups() : LevelGroupPosition{});
     }
     if (_rankProgressMenu) _rankProgressMenu->ShowXp(PrefsContainer::XP);
+    if (_bowSelectorWindow) _bowSelectorWindow->UpdateNewItemAlert();
 }
 
 void TapToStart::PointerClick() {
