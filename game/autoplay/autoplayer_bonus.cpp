@@ -8,12 +8,16 @@
 #include "engine/core/input.h"
 #include "engine/core/transform.h"
 #include "engine/world/navigation.h"
+#include "engine/world/rigidbody.h"
 #include "game/enemies/bonus_enemy.h"
 #include "game/flow/bonus_level.h"
+#include "game/flow/bonus_level_with_car.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
 #include "game/player/character_weapon.h"
 #include "game/player/main_character.h"
+#include "game/vehicles/car_bot.h"
+#include "game/vehicles/enemy_in_car.h"
 
 #include <glm/geometric.hpp>
 
@@ -34,10 +38,18 @@ BonusLevel* Gallery() {
     return gm->GetLevelManager()->CurrentLevel().GetLevel<BonusLevel>();
 }
 
+BonusLevelWithCar* CarGallery() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->GetLevelManager()) return nullptr;
+    return gm->GetLevelManager()->CurrentLevel().GetLevel<BonusLevelWithCar>();
+}
+
+constexpr float kAimBelowHead = 0.15f;  // m: between the eyes and the chin
+
 }  // namespace
 
 bool Autoplayer::IsBonusLevel() const {
-    return Gallery() != nullptr;
+    return Gallery() != nullptr || CarGallery() != nullptr;
 }
 
 void Autoplayer::NoteBonusResult() {
@@ -50,6 +62,26 @@ void Autoplayer::NoteBonusResult() {
 }
 
 bool Autoplayer::PickBonusTarget(glm::vec2& pixel, const void*& target) const {
+    if (BonusLevelWithCar* cars = CarGallery()) {
+        // The drivers first (a dead driver stops the car), then anyone riding.
+        for (int pass = 0; pass < 2; ++pass)
+            for (CarBot* car : cars->CarsOnLevel()) {
+                if (!car || !car->IsLive()) continue;
+                const glm::vec3 v =
+                    car->GetRigidbody() ? car->GetRigidbody()->Velocity() : glm::vec3(0.0f);
+                for (EnemyInCar* e : car->EnemiesInCar()) {
+                    if (!e || !e->IsLive() || !e->GetSceneObject().ActiveInHierarchy()) continue;
+                    if ((pass == 0) != e->IsDriver()) continue;
+                    const glm::vec3 head =
+                        e->HeadPoint().Position() - glm::vec3(0, kAimBelowHead, 0);
+                    if (ChaseTargetOnScreen(e->GetTransform(), head, v, pixel)) {
+                        target = e;
+                        return true;
+                    }
+                }
+            }
+        return false;
+    }
     BonusLevel* level = Gallery();
     if (!level) return false;
     std::vector<Enemy*> living;

@@ -26,6 +26,25 @@
 
 namespace fletch {
 
+std::unique_ptr<Timer> StartBonusCountdown(float seconds) {
+    auto timer = std::make_unique<Timer>();
+    timer
+        ->OnUpdate([](float left) {
+            if (GameManager* g = GameManager::Instance())
+                if (UiTimer* display = g->GetBonusLevelTimer())
+                    display->SetTime(static_cast<int>(std::trunc(left)) + 1);
+        })
+        .OnComplete([] {
+            GameManager* g = GameManager::Instance();
+            // Only a level still being played is won: a loss or a page in between stays.
+            if (!g || g->GetGameState() != GameState::Gameplay) return;
+            if (Dropper* dropper = g->GetXpDropper()) dropper->ReturnAll();
+            g->SetGameStateIfChanged(GameState::Win);
+        });
+    timer->PlayTimer(seconds);
+    return timer;
+}
+
 BonusLevel::~BonusLevel() = default;
 
 void BonusLevel::Init() {
@@ -147,21 +166,7 @@ void BonusLevel::LevelStart() {
     GameManager* gm = GameManager::Instance();
     if (gm && gm->GetTargetsManager()) gm->GetTargetsManager()->DisableAllTargets();
     StopLevelTimer();
-    _timerLevelDuratuion = std::make_unique<Timer>();
-    _timerLevelDuratuion
-        ->OnUpdate([](float left) {
-            if (GameManager* g = GameManager::Instance())
-                if (UiTimer* display = g->GetBonusLevelTimer())
-                    display->SetTime(static_cast<int>(std::trunc(left)) + 1);
-        })
-        .OnComplete([] {
-            GameManager* g = GameManager::Instance();
-            // Only a level still being played is won: a loss or a page in between stays.
-            if (!g || g->GetGameState() != GameState::Gameplay) return;
-            if (Dropper* dropper = g->GetXpDropper()) dropper->ReturnAll();
-            g->SetGameStateIfChanged(GameState::Win);
-        });
-    _timerLevelDuratuion->PlayTimer(_levelDuration);
+    _timerLevelDuratuion = StartBonusCountdown(_levelDuration);
 }
 
 void BonusLevel::LevelWin() {

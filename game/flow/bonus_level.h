@@ -33,6 +33,11 @@ struct BonusLevelSpawnerData {
     float Chance = 1.0f;  // relative weight, >= 0
 };
 
+// The countdown of both bonus kinds: every frame the bonus timer display shows the seconds
+// left truncated plus 1; when it ends during Gameplay the experience drops still flying are
+// taken back and the level is won (any other state is left as it is).
+std::unique_ptr<Timer> StartBonusCountdown(float seconds);
+
 class BonusLevel : public LevelBase {
 public:
     float _levelDuration = 30.0f;           // game s of the countdown, > 0

@@ -5,9 +5,11 @@
 #include "engine/core/transform.h"
 #include "game/enemies/bonus_enemy_models.h"
 #include "game/flow/bonus_level.h"
+#include "game/flow/bonus_level_with_car.h"
 #include "game/flow/box_random_point.h"
 #include "game/flow/chase_level_markers.h"
 #include "game/flow/level_data.h"
+#include "game/vehicles/car_models.h"
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -70,10 +72,42 @@ BonusLevel* BuildOnFoot(engine::SceneObject& root, const LevelData& data) {
     return level;
 }
 
+BonusLevelWithCar* BuildWithCars(engine::SceneObject& root, const LevelData& data) {
+    engine::Engine& e = root.GetEngine();
+    if (!e.FindTemplate(kPlayerCarTemplate)) RegisterVehicleTemplates(e);
+    const BonusWithCarLevelData& b = *data.bonusWithCar;
+    auto* level = root.AddComponent<BonusLevelWithCar>();
+    engine::Transform& start = Point(root, "StartLevelPoint", data.start.position);
+    level->SetAuthoredData(data.guid, data.theme, data.groupIcon, &start);
+    level->_levelDuration = b.duration;
+    level->_torqueMultiplayer = b.torque;
+    level->_maxTorque = b.maxTorque;
+    level->_maxVelocity = b.maxVelocity;
+    std::vector<BonusLevelWithCarSpawnerData> lanes;
+    for (size_t i = 0; i < b.lanes.size(); ++i) {
+        engine::SceneObject* lane = e.CreateObject(fmt::format("Lane_{}", i), &root.GetTransform());
+        BonusLevelWithCarSpawnerData d;
+        d.SpawnPoint = &Point(*lane, "Spawn", b.lanes[i].from);
+        d.DestinationPoint = &Point(*lane, "Destination", b.lanes[i].to);
+        d.RangeSpawnTime = b.lanes[i].spawnSeconds;
+        lanes.push_back(std::move(d));
+    }
+    std::vector<BonusLevelWithCarObjectsData> groups;
+    for (const BonusCarGroupData& g : b.carGroups) {
+        BonusLevelWithCarObjectsData d;
+        for (EnemyCarKind kind : g.cars) d.Cars.push_back(EnemyCarTemplate(kind));
+        d.Chance = g.chance;
+        groups.push_back(std::move(d));
+    }
+    level->SetParts(&Point(root, "LookPoint", b.lookPoint), std::move(lanes), std::move(groups));
+    return level;
+}
+
 }  // namespace
 
 LevelBase* BuildBonusLevel(engine::SceneObject& root, const LevelData& data) {
     if (data.bonus) return BuildOnFoot(root, data);
+    if (data.bonusWithCar) return BuildWithCars(root, data);
     return nullptr;
 }
 

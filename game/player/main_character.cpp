@@ -9,6 +9,7 @@
 #include "engine/scene/scene_camera.h"
 #include "game/enemies/enemy.h"
 #include "game/flow/bonus_level.h"
+#include "game/flow/bonus_level_with_car.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "game/flow/level_manager.h"
@@ -186,6 +187,7 @@ namespace {
 // The look point of a bonus level, or null.
 const engine::Transform* BonusLookPoint(LevelBase* level) {
     if (auto* bonus = dynamic_cast<BonusLevel*>(level)) return bonus->LookPoint();
+    if (auto* cars = dynamic_cast<BonusLevelWithCar*>(level)) return cars->LookPoint();
     return nullptr;
 }
 

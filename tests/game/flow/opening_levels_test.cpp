@@ -111,17 +111,17 @@ TEST(OpeningLevels, InOrderInBothLists) {
                                                "level_armor",       "level_radio",
                                                "level_button",      "level_camera",
                                                "level_camera_body", "chase_003",
-                                               "bonus_002",         "level_knife_station",
+                                               "bonus_cars_001",    "level_knife_station",
                                                "level_night_watch", "level_shuriken_depot",
                                                "level_mixed_day",   "level_fortress",
                                                "chase_004",         "bonus_003"};
     EXPECT_EQ(StartLevels(), expected);
-    // The loop plays them all again, with two more chase levels among them.
+    // The loop plays them all again, with two more chase and two more bonus levels.
     std::vector<std::string> loop =
         engine::JsonFile::Load(kData / "Core" / "LevelManagerSettings.json")
             .Root()
             .StringList("LoopLevels");
-    for (const char* extra : {"chase_005", "chase_006"}) {
+    for (const char* extra : {"chase_005", "chase_006", "bonus_002", "bonus_cars_002"}) {
         auto it = std::find(loop.begin(), loop.end(), extra);
         ASSERT_NE(it, loop.end()) << extra;
         loop.erase(it);
