@@ -11,7 +11,12 @@
 #include "game/flow/game_scene.h"
 #include "game/flow/level_catalogue.h"
 #include "game/flow/level_visuals.h"
+#include "services/advertising/advertising_manager.h"
 #include "services/analytics/analytics_manager.h"
+#include "services/connectivity/network_connection.h"
+#include "services/corvane/corvane_launcher.h"
+#include "services/corvane/corvane_settings.h"
+#include "ui/pause_manager.h"
 
 #include <exception>
 #include <memory>
@@ -22,6 +27,7 @@ std::shared_ptr<const LevelCatalogue> g_catalogue;
 }  // namespace
 
 std::vector<std::string> LoadGameData() {
+    RegisterServicesSettings();
     std::vector<std::string> faults = ValidateGameData(Settings::CoreDir().parent_path());
     if (!faults.empty()) return faults;
     try {
@@ -37,12 +43,20 @@ std::vector<std::string> LoadGameData() {
 }
 
 void SetUpGame(engine::Engine& engine) {
+    // The consent page holds the game with a pause key of its own.
+    CorvaneLauncher::SetPauseGame([](bool on) { PauseManager::SetPause(on, "CONSENT"); });
     RegisterAnalyticsTemplates(engine);
+    RegisterAdvertisingTemplates(engine);
+    RegisterCorvaneTemplates(engine);
+    RegisterNetworkConnectionTemplate(engine);
     RegisterCheatTemplates(engine);
     // The debug overlay sees the pointer before the game's interface does.
     engine::DebugUi::Get(engine);
     if (g_catalogue) RegisterDressedLevelTemplates(engine, *g_catalogue);
     engine.RegisterScene({"Init", {[](engine::Engine& e) {
+                              // The launcher first: it holds analytics back until consent.
+                              e.Instantiate("CorvaneLauncher");
+                              e.Instantiate("AdvertisingManager");
                               e.CreateObject("Initializer")->AddComponent<Initializer>();
                           }}});
     engine.RegisterScene({"Game", {[](engine::Engine& e) { BuildGameScene(e, g_catalogue); }}});

@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/debugui/debug_ui.h"
+#include "engine/net/url_opener.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/renderer.h"
@@ -18,11 +19,15 @@
 #include "game/autoplay/autoplayer.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager_settings.h"
+#include "services/advertising/advertising_manager.h"
 #include "services/analytics/analytics_sink.h"
+#include "services/corvane/anonymous_records.h"
+#include "services/corvane/corvane_launcher.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -260,7 +265,17 @@ int main(int argc, char** argv) {
     }
     if (!o.analyticsPath.empty()) fletch::AnalyticsSink::SetPath(o.analyticsPath);
 
-    OpenPrefs(o);  // on failure the game still runs on an in-memory store
+    // On failure the game still runs on an in-memory store, and the launcher's records stay
+    // in memory too; on disk they live beside the store.
+    if (OpenPrefs(o))
+        fletch::CorvaneStorage::SetDirectory(
+            std::filesystem::absolute(engine::Prefs::Current().Path()).parent_path());
+    engine::UrlOpener::SetHeadless(o.headless);
+    fletch::AdvertisingManager::SetStartWithAdsOff(o.noAds);
+    if (!o.consent.empty())
+        fletch::CorvaneLauncher::SetConsentAhead(o.consent == "accept"
+                                                     ? fletch::ConsentValue::accepted
+                                                     : fletch::ConsentValue::declined);
     engine::EngineConfig config;
     config.seed = o.seed;
     config.headless = o.headless;

@@ -40,6 +40,8 @@ Options:
   --autoplay          the game plays itself by pressing the screen; prints a line per
                       level and a summary; exit 0 when every level was won
   --levels N          levels --autoplay plays (default: the opening levels)
+  --no-ads            no banner or interstitials; every rewarded offer pays at once
+  --consent ANSWER    accept or decline: answers the consent question ahead (scripts)
   --help              this text
   --version           the version
 )";
@@ -118,6 +120,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.step = f;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--no-ads") {
+            o.noAds = true;
+        } else if (a == "--consent") {
+            const std::string* v = value(a);
+            if (!v) return std::nullopt;
+            if (*v != "accept" && *v != "decline") {
+                error = "--consent needs \"accept\" or \"decline\", not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.consent = *v;
         } else if (a == "--levels") {
             const std::string* v = value(a);
             long long n;

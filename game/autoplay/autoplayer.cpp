@@ -81,7 +81,7 @@ std::string_view AutoplayResultName(AutoplayResult r) {
 }
 
 Autoplayer::Autoplayer(engine::Engine& engine, AutoplayOptions options)
-    : _engine(engine), _options(options), _random(options.seed) {
+    : _engine(engine), _options(options), _ads(engine, options.seed), _random(options.seed) {
     _options.levels = std::max(1, _options.levels);
     _options.attemptsPerLevel = std::max(1, _options.attemptsPerLevel);
 }
@@ -216,6 +216,8 @@ void Autoplayer::BeforeFrame() {
         _finger = Finger::Up;
         return;
     }
+    // Advertisements, consent, tickets and rewarded offers first (a small hand of its own).
+    if (_ads.BeforeFrame(_finger == Finger::Up)) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     const GameState state = gm->GetGameState();
@@ -248,6 +250,13 @@ void Autoplayer::BeforeFrame() {
             return;
         case Phase::Ended:
         case Phase::Leaving:
+            if (state == GameState::Gameplay && _phase == Phase::Ended && !_done) {
+                // Revived after a loss: the level goes on as a new attempt.
+                const int level = _current.levelIndex;
+                StartAttempt();
+                _current.levelIndex = level;
+                return;
+            }
             if (state == GameState::TapToPlay && _phase == Phase::Leaving) {
                 if (_levelsFinished >= _options.levels) {
                     _done = true;
@@ -261,7 +270,8 @@ void Autoplayer::BeforeFrame() {
             if (Now() - _fingerSince < kButtonRepress && _phase == Phase::Leaving) return;
             if ((state == GameState::Win && PressButton("UI/WinPage/Continue")) ||
                 (state == GameState::Chests && PressButton("UI/ChestsPage/Continue")) ||
-                (state == GameState::Lose && PressButton("UI/LosePage/Retry"))) {
+                (state == GameState::Lose &&
+                 (PressButton("UI/LosePage/Retry") || PressButton("UI/LosePage/NoThanks")))) {
                 _phase = Phase::Leaving;
             }
             return;

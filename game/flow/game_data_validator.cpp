@@ -9,6 +9,7 @@
 #include "game/flow/level_theme.h"
 #include "game/flow/material_palette.h"
 #include "game/progression/rank_controller.h"
+#include "services/corvane/corvane_settings.h"
 
 #include <fmt/format.h>
 
@@ -98,6 +99,7 @@ void CheckCoreFolder(const fs::path& dataDir, Faults& faults) {
     Settings::Register<LevelThemesSettings>();
     Settings::Register<MaterialPalette>();
     Settings::Register<RankSettings>();
+    RegisterServicesSettings();
     Settings::SetDataDir(dataDir);
     try {
         Settings::LoadAll();

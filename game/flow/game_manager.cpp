@@ -68,7 +68,7 @@ void GameManager::OnDestroy() {
 
 void GameManager::Start() {
     CheatManager::AddButton("Cheat Menu", "", "Add 5 reward tickets", [] {
-        PrefsContainer::SkipRewardTickets = PrefsContainer::SkipRewardTickets + 5;
+        CurrencyValuesManager::SetRewardTickets(CurrencyValuesManager::RewardTickets() + 5);
     });
     SetGameState(GameState::Init);
     RestartLevel();

@@ -89,7 +89,12 @@ public:
 
     // Unset by default: then the offer of an empty stock does nothing.
     void SetRewardedHook(RewardedHook hook) { _showRewarded = std::move(hook); }
-    bool IsRewardedReady() const { return static_cast<bool>(_showRewarded); }
+    // Whether the hook can give a reward now (an advertisement is loaded, tickets are held);
+    // unset: whenever a hook is set.
+    void SetRewardedReadyCheck(std::function<bool()> check) { _isRewardedReady = std::move(check); }
+    bool IsRewardedReady() const {
+        return _showRewarded && (!_isRewardedReady || _isRewardedReady());
+    }
 
     // What the player sees.
     bool IsFingerShown() const { return _isFingerShown; }
@@ -129,6 +134,7 @@ private:
     Timer _timerToCharge;  // made stopped
 
     RewardedHook _showRewarded;
+    std::function<bool()> _isRewardedReady;
     engine::Sequence _popup;
     std::string _counterText;
     glm::vec2 _fingerRest{0.0f};

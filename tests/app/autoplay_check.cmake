@@ -10,6 +10,7 @@ file(REMOVE "${PREFS}")
 
 execute_process(
   COMMAND "${FLETCH}" --headless --autoplay --levels ${LEVELS} --seed 1 --prefs "${PREFS}"
+          --consent accept
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 if(NOT rc EQUAL 0)

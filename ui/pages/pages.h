@@ -10,6 +10,8 @@
 
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
+#include "ui/popups/rate_us.h"
+#include "ui/popups/use_reward_tickets_popup.h"
 
 #include <glm/vec2.hpp>
 
@@ -27,6 +29,7 @@ namespace fletch {
 class LevelProgression;
 class MultiplierXp;
 class RankProgressMenu;
+class RewardedBlock;
 struct RankData;
 
 // The alpha of a page's canvas group, read and written like a plain number (1 when the page
@@ -57,14 +60,17 @@ public:
     engine::Button* _multiplyButton = nullptr;
     engine::Button* _continueButton = nullptr;
 
-    // Shows the rewarded advertisement of the multiply offer and calls `onRewarded` when it
-    // granted its reward. Unset (no advertising yet): the offer pays at once.
-    std::function<void(std::function<void()> onRewarded)> showRewarded;
+    static constexpr float kInterstitialDelay = 0.5f;  // game seconds after the page opens
+
+    // The multiply offer (MULTIPLY, a rewarded advertisement) with CONTINUE as its no-thanks.
+    RewardedBlock* _rewardedBlock = nullptr;
 
     // Credits the level's XP once per showing: times the dial's factor, else as it is.
     void AddXp(bool withMultiplier);
-    // The multiply offer: the needle stops and the multiplied XP is credited.
+    // Asks for the multiply offer's advertisement (as a press of MULTIPLY does).
     void Multiply();
+    // The offer's reward: the needle stops and the multiplied XP is credited.
+    void OnMultiplyWatched();
     // The continue button: credits the plain XP when nothing was credited yet, then the
     // chests with 3 or more loot keys, else the next level.
     void Continue();
@@ -74,16 +80,17 @@ public:
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
-    void OnMultiplyWatched();
     void PlayPayout(int totalBefore, const RankData& current, const RankData& next);
 
     int _tmpXpForLevel = 0;
     bool _moneyAdded = false;
     glm::vec2 _xpLabelPosition{0.0f};  // the label's authored anchored position
     engine::Sequence _payoutSequence;
+    engine::Tween _interstitialCall;
 };
 
 class LosePage : public engine::Behaviour {
@@ -92,9 +99,13 @@ public:
 
     engine::Text* _levelText = nullptr;  // "LEVEL {n}\nFAILED"
     engine::Button* _retryButton = nullptr;
+    // REVIVE (a rewarded advertisement), its no-thanks and RETRY as the alternative.
+    RewardedBlock* _rewardedBlock = nullptr;
 
-    // The retry button.
+    // Rebuilds the level (RETRY).
     void Restart();
+    // The revive declined: an interstitial attempt, then the restart.
+    void DeclineRevive();
 
 protected:
     void OnEnable() override;
@@ -111,21 +122,6 @@ public:
 
     void Init() {}
     void Done();
-};
-
-// When the rate-us window may show: scheduled for the day after the player reached a set
-// level ("RateUsDateShow", a date text; empty = nothing scheduled).
-class RateUs : public engine::Behaviour {
-public:
-    static RateUs* Create(engine::Transform& parent);
-
-    engine::Button* _laterButton = nullptr;
-
-    void Init() {}
-    void SetupOnNextDay();
-    bool IsNeedShow() const;
-    // Shows the window (clears the schedule: it shows once per scheduling).
-    void Show();
 };
 
 // The daily reward page. This version is a window with a close button that goes back to
@@ -150,7 +146,5 @@ class LuckyWheelPage : public engine::Behaviour {
 public:
     void Init() {}
 };
-
-class UseRewardTicketsPopup : public engine::Behaviour {};
 
 }  // namespace fletch

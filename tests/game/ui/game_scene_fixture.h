@@ -18,8 +18,10 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_preset.h"
 #include "game/flow/level_visuals.h"
+#include "services/advertising/advertising_manager.h"
 #include "services/analytics/analytics_manager.h"
 #include "services/analytics/analytics_sink.h"
+#include "services/corvane/corvane_callbacks.h"
 #include "ui/pause_manager.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +37,10 @@ constexpr float kDt = 1.0f / 60;
 class GameScene {
 public:
     // Opens an empty store at `storedLevel`, builds the scene and runs its first frame.
-    explicit GameScene(int storedLevel = 0, engine::EngineConfig config = {}) : e(config) {
+    // `adsToggle`: the advertising manager starts with the cheat "Ads toggle" on, so every
+    // rewarded offer pays at once (there is no ad network in this scene).
+    explicit GameScene(int storedLevel = 0, engine::EngineConfig config = {}, bool adsToggle = true)
+        : e(config) {
         namespace fs = std::filesystem;
         PauseManager::ResetForTests();
         engine::Prefs::OpenInMemory();
@@ -47,6 +52,10 @@ public:
             LevelCatalogue::Load(fs::path(FLETCH_SOURCE_DIR) / "data" / "levels"));
         RegisterDressedLevelTemplates(e, *catalogue);
         e.CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
+        CorvaneCallbacks::ResetForTests();
+        AdvertisingManager::SetStartWithAdsOff(adsToggle);
+        e.CreateObject("AdvertisingManager")->AddComponent<AdvertisingManager>();
+        AdvertisingManager::SetStartWithAdsOff(false);
         e.CreateObject("InputController")->AddComponent<InputController>();
         BuildGameScene(e, catalogue);
         gm = GameManager::Instance();
