@@ -86,6 +86,7 @@ void LocalAdNetwork::SetCreatives(std::function<std::vector<AdCreative>()> provi
 }
 
 const AdNetworkSettings& LocalAdNetwork::Settings() const {
+    if (_override) return *_override;
     const AdNetworkSettings* s = fletch::Settings::GetSettingsObject<AdNetworkSettings>();
     return s ? *s : Defaults();
 }

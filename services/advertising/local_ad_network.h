@@ -49,6 +49,9 @@ public:
     // advertises the game itself.
     static void SetCreatives(std::function<std::vector<AdCreative>()> provider);
 
+    // Tests: use these settings instead of the asset (nullptr: the asset again).
+    static void SetSettingsForTests(const AdNetworkSettings* settings) { _override = settings; }
+
     // Starts loading every unit (the mediation SDK's initialisation).
     void Initialize();
     bool IsInitialized() const { return _initialized; }
@@ -98,6 +101,7 @@ private:
 
     static engine::Ref<LocalAdNetwork> _instance;
     static std::function<std::vector<AdCreative>()> _creatives;
+    static inline const AdNetworkSettings* _override = nullptr;
     engine::RandomGenerator _random;
     Unit _units[3];
     bool _initialized = false;

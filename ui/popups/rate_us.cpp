@@ -32,8 +32,8 @@ RateUs* RateUs::Create(engine::Transform& parent) {
     constexpr float kStar = 130.0f;  // canvas units
     for (int i = 0; i < 5; ++i) {
         const float x = (static_cast<float>(i) - 2.0f) * kStar * 1.15f;
-        engine::Button* star = engine::CreateButton(p, "Star" + std::to_string(i), "",
-                                                    {0.5f, 0.5f}, {x, 20.0f}, glm::vec2(kStar));
+        engine::Button* star = engine::CreateButton(p, "Star" + std::to_string(i), "", {0.5f, 0.5f},
+                                                    {x, 20.0f}, glm::vec2(kStar));
         if (auto* face = star->GetSceneObject().GetComponent<engine::Image>()) {
             face->shape = engine::ImageShape::Star;
             face->color = {0.80f, 0.82f, 0.90f, 1.0f};
@@ -53,9 +53,9 @@ RateUs* RateUs::Create(engine::Transform& parent) {
     }
     engine::Button* rate = engine::CreateButton(p, "Rate", "RATE", {0.5f, 0.0f}, {0.0f, 330.0f},
                                                 {600.0f, 180.0f}, ButtonStyle(ButtonKind::Go));
-    engine::Button* later = engine::CreateButton(p, "Later", "LATER", {0.5f, 0.0f},
-                                                 {0.0f, 140.0f}, {460.0f, 140.0f},
-                                                 ButtonStyle(ButtonKind::Calm, 56.0f));
+    engine::Button* later =
+        engine::CreateButton(p, "Later", "LATER", {0.5f, 0.0f}, {0.0f, 140.0f}, {460.0f, 140.0f},
+                             ButtonStyle(ButtonKind::Calm, 56.0f));
     page->_windowCanvasGroup = window;
     page->_backgroundCanvasGroup = backGroup;
     page->_menu = &panel->GetRectTransform();
@@ -85,7 +85,7 @@ void RateUs::Init() {
     _starCanvasGroups.clear();
     for (size_t j = 0; j < _stars.size(); ++j) {
         _starCanvasGroups.push_back(
-            _stars[j]->GetSceneObject().GetComponentInChildren<engine::CanvasGroup>());
+            _stars[j]->GetSceneObject().GetComponentInChildren<engine::CanvasGroup>(true));
         const int index = static_cast<int>(j);
         _stars[j]->onClick.AddListener([self, index] {
             if (RateUs* r = self.Get()) r->SetRate(index);
@@ -107,7 +107,8 @@ void RateUs::SetRate(int rate) {
     if (_rateUsButton) _rateUsButton->interactable = true;
     _rate = rate;
     for (size_t i = 0; i < _starCanvasGroups.size(); ++i)
-        if (_starCanvasGroups[i]) _starCanvasGroups[i]->alpha = static_cast<int>(i) <= rate ? 1.0f : 0.0f;
+        if (_starCanvasGroups[i])
+            _starCanvasGroups[i]->alpha = static_cast<int>(i) <= rate ? 1.0f : 0.0f;
 }
 
 void RateUs::Rate(int rateValue) {

@@ -5,8 +5,8 @@
 #include "services/analytics/analytics_sink.h"
 #include "tests/engine/assets/temp_dir.h"
 
-#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 
@@ -61,10 +61,13 @@ TEST_F(AnalyticsTest, WonAndLostLevelLines) {
     EXPECT_EQ(lines[1]["params"]["progression"], "complete");
     EXPECT_EQ(lines[2]["sink"], "corvane");
     EXPECT_EQ(lines[2]["name"], "level_finished");
-    EXPECT_EQ(lines[2]["params"],
-              (nlohmann::json{{"level", "0"}, {"result", "win"}, {"reason", ""}, {"enemy", ""},
-                              {"bow", "Combat Bow"}, {"hands", "Default"},
-                              {"game_type", "Escape"}}));
+    EXPECT_EQ(lines[2]["params"], (nlohmann::json{{"level", "0"},
+                                                  {"result", "win"},
+                                                  {"reason", ""},
+                                                  {"enemy", ""},
+                                                  {"bow", "Combat Bow"},
+                                                  {"hands", "Default"},
+                                                  {"game_type", "Escape"}}));
     EXPECT_EQ(lines[3]["name"], "level_4");
     EXPECT_EQ(lines[3]["params"]["progression"], "fail");
     EXPECT_EQ(lines[4]["params"]["result"], "lose");
