@@ -6,10 +6,13 @@
 #include "engine/animation/animation_library.h"
 #include "engine/assets/data_error.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/debugui/debug_ui.h"
 #include "game/flow/game_data_validator.h"
 #include "game/flow/game_scene.h"
 #include "game/flow/level_catalogue.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/level_manager_settings.h"
 #include "game/flow/level_visuals.h"
 #include "services/advertising/advertising_manager.h"
 #include "services/analytics/analytics_manager.h"
@@ -24,7 +27,35 @@
 namespace fletch {
 namespace {
 std::shared_ptr<const LevelCatalogue> g_catalogue;
+std::string g_debugLevel;
+
+// The Game scene's level manager plays the debug level: the settings of data/Core with the
+// debug switch on.
+void UseDebugLevel(engine::Engine& e) {
+    if (g_debugLevel.empty()) return;
+    LevelManager* manager = e.FindObjectOfType<LevelManager>();
+    const LevelManagerSettings* fromData = Settings::GetSettingsObject<LevelManagerSettings>();
+    if (!manager || !fromData) {
+        engine::Log::Error("fletch: no level manager; --level \"{}\" is not played", g_debugLevel);
+        return;
+    }
+    engine::Log::Info("fletch: playing only the level \"{}\"", g_debugLevel);
+    auto settings = std::make_shared<LevelManagerSettings>(*fromData);
+    settings->IsUseDebugLevel = true;
+    settings->DebugLevel = g_debugLevel;
+    manager->SetSettings(std::move(settings));
+}
 }  // namespace
+
+bool SetDebugLevel(const std::string& name) {
+    if (!name.empty() && (!g_catalogue || !g_catalogue->Find(name))) return false;
+    g_debugLevel = name;
+    return true;
+}
+
+const LevelCatalogue* LoadedCatalogue() {
+    return g_catalogue.get();
+}
 
 std::vector<std::string> LoadGameData() {
     RegisterServicesSettings();
@@ -59,7 +90,10 @@ void SetUpGame(engine::Engine& engine) {
                               e.Instantiate("AdvertisingManager");
                               e.CreateObject("Initializer")->AddComponent<Initializer>();
                           }}});
-    engine.RegisterScene({"Game", {[](engine::Engine& e) { BuildGameScene(e, g_catalogue); }}});
+    engine.RegisterScene({"Game", {[](engine::Engine& e) {
+                              BuildGameScene(e, g_catalogue);
+                              UseDebugLevel(e);
+                          }}});
     engine.LoadScene("Init");
 }
 

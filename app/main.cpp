@@ -1,6 +1,7 @@
 // fletch: the game, its headless runner and its small command-line tools.
 
 #include "app/game_setup.h"
+#include "app/level_report.h"
 #include "app/options.h"
 #include "app/prefs_dump.h"
 #include "core/settings/settings.h"
@@ -51,10 +52,24 @@ bool OpenPrefs(const fletch::Options& o) {
     return store.IsPersistent();
 }
 
+// The first frame the player can act on (the start screen waits for its tap): logged once,
+// with --log-level info, as milliseconds since the process started.
+void NoteFirstInteractiveFrame(double& noted) {
+    if (noted >= 0) return;
+    fletch::GameManager* gm = fletch::GameManager::Instance();
+    if (!gm || gm->GetGameState() != fletch::GameState::TapToPlay) return;
+    noted = MillisecondsSince(g_processStart);
+    engine::Log::Info("fletch: first interactive frame at {:.1f} ms after process start", noted);
+}
+
 int RunHeadless(engine::Engine& engine, const fletch::Options& o) {
     constexpr float kStep = 1.0f / 60.0f;  // seconds per headless frame
     const auto t0 = Clock::now();
-    engine.Run(o.frames, kStep);
+    double firstInteractiveMs = -1;
+    for (int f = 0; f < o.frames; ++f) {
+        engine.Step(kStep);
+        NoteFirstInteractiveFrame(firstInteractiveMs);
+    }
     std::printf("fletch: %d frames, %.3f game seconds, %.1f wall ms", o.frames,
                 engine.GetTime().gameTime, MillisecondsSince(t0));
     if (fletch::GameManager* gm = fletch::GameManager::Instance())
@@ -71,6 +86,7 @@ std::unique_ptr<fletch::Autoplayer> MakeAutoplayer(engine::Engine& engine,
     fletch::AutoplayOptions ao;
     ao.seed = o.seed;
     ao.levels = o.autoplayLevels;
+    if (ao.levels < 1 && !o.level.empty()) ao.levels = 1;
     if (ao.levels < 1) {
         const auto* s = fletch::Settings::GetSettingsObject<fletch::LevelManagerSettings>();
         ao.levels = s ? std::max<int>(1, static_cast<int>(s->StartLevels.size())) : 1;
@@ -110,23 +126,28 @@ int RunAutoplayHeadless(engine::Engine& engine, const fletch::Options& o) {
     const long long cap = o.frames >= 0 ? o.frames : 60LL * 3600 * 10;
     const auto t0 = Clock::now();
     const double g0 = engine.GetTime().gameTime;
+    double firstInteractiveMs = -1;
     for (long long frame = 0; frame < cap && !player->IsDone(); ++frame) {
         player->BeforeFrame();
         engine.Step(kStep);
+        NoteFirstInteractiveFrame(firstInteractiveMs);
     }
     return AutoplaySummary(*player, engine.GetTime().gameTime - g0, MillisecondsSince(t0));
 }
 
 int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     engine::WindowConfig wc;
-    wc.width = o.windowWidth;
-    wc.height = o.windowHeight;
+    wc.width = o.fitWindow ? 0 : o.windowWidth;
+    wc.height = o.fitWindow ? 0 : o.windowHeight;
+    wc.fullscreen = o.fullscreen;
+    wc.simulatedInsets.top = o.notchTop;
+    wc.simulatedInsets.bottom = o.notchBottom;
     wc.hidden = !o.screenshotPath.empty();
     auto window = engine::Window::Create(wc);
     if (!window) return 1;
     auto renderer = engine::Renderer::Create();
     if (!renderer) return 1;
-    engine.SetScreenSize(window->Width(), window->Height());
+    window->ApplyLayout(engine);
     engine::RenderSystem& rs = engine::RenderSystem::Get();
     rs.SetRenderer(renderer.get(), window->Width(), window->Height());
     engine::UiSystem::Get(engine).SetGlEnabled(true);  // drawn after the world
@@ -168,10 +189,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
         }
         window->SwapBuffers();
         frameMs.push_back(MillisecondsSince(now));
-        if (firstInteractiveMs < 0)
-            if (fletch::GameManager* gm = fletch::GameManager::Instance();
-                gm && gm->GetGameState() == fletch::GameState::TapToPlay)
-                firstInteractiveMs = MillisecondsSince(g_processStart);
+        NoteFirstInteractiveFrame(firstInteractiveMs);
         if (last_frame || (player && player->IsDone())) break;
     }
     if (player)
@@ -257,11 +275,25 @@ int main(int argc, char** argv) {
         std::printf("fletch validate: %zu fault%s\n", faults.size(), faults.size() == 1 ? "" : "s");
         return faults.empty() ? 0 : 1;
     }
+    if (o.command == fletch::Command::Levels && faults.empty()) {
+        const auto* settings = fletch::Settings::GetSettingsObject<fletch::LevelManagerSettings>();
+        if (!settings || !fletch::LoadedCatalogue()) {
+            std::fprintf(stderr, "fletch: no level settings or level files were loaded\n");
+            return 1;
+        }
+        std::fputs(fletch::LevelReport(*settings, *fletch::LoadedCatalogue()).c_str(), stdout);
+        return 0;
+    }
     if (!faults.empty()) {
         for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
         std::fprintf(stderr, "fletch: refusing to start: %zu fault%s in the data files\n",
                      faults.size(), faults.size() == 1 ? "" : "s");
         return 1;
+    }
+    if (!fletch::SetDebugLevel(o.level)) {
+        std::fprintf(stderr, "fletch: --level: no level file named \"%s.json\" in levels/\n",
+                     o.level.c_str());
+        return 2;
     }
     if (!o.analyticsPath.empty()) fletch::AnalyticsSink::SetPath(o.analyticsPath);
 
@@ -282,6 +314,7 @@ int main(int argc, char** argv) {
     config.screenWidth = o.windowWidth;
     config.screenHeight = o.windowHeight;
     engine::Engine engine(config);
+    engine.SetSafeInsets({o.notchTop, o.notchBottom, 0, 0});
     if (o.command == fletch::Command::Sandbox)
         engine::RunRagdollSandbox(engine);  // the only sandbox: walking figures knocked over
     else

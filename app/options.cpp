@@ -23,11 +23,18 @@ Commands:
   prefs dump          print every stored preference as one JSON object
   prefs reset         clear the preference store
   validate            check every data file and print each fault
+  levels              print the opening list and the loop, a line per level, and totals
 
 Options:
   --headless          run without a window or sound
   --frames N          stop after N frames (headless default: 600)
-  --windowed WxH      window size in pixels (default 540x960)
+  --windowed WxH      window size in pixels (default: the largest portrait window the
+                      display fits; headless 540x960); any shape: the game keeps its
+                      portrait play area, with bars beside it in a wide window
+  --fullscreen        start on the whole display (F11 switches back and forth)
+  --notch TOP[,BOTTOM]
+                      keep the interface clear of this many pixels at the top (and
+                      bottom) edge, as on a phone with a notch
   --screenshot FILE   write the last frame as PNG (with --frames) and exit
   --prefs FILE        preference store (default $XDG_DATA_HOME/fletch/prefs.sqlite3)
   --data DIR          data folder (default: next to the executable)
@@ -39,7 +46,9 @@ Options:
   --sandbox NAME      run a demo scene instead of the game (ragdolls)
   --autoplay          the game plays itself by pressing the screen; prints a line per
                       level and a summary; exit 0 when every level was won
-  --levels N          levels --autoplay plays (default: the opening levels)
+  --levels N          levels --autoplay plays (default: the opening levels; 1 with --level)
+  --level NAME        play only the level of data/levels/NAME.json (window, headless or
+                      --autoplay)
   --no-ads            no banner or interstitials; every rewarded offer pays at once
   --consent ANSWER    accept or decline: answers the consent question ahead (scripts)
   --help              this text
@@ -67,6 +76,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             i = 2;
         } else if (args[0] == "validate") {
             o.command = Command::Validate;
+            i = 1;
+        } else if (args[0] == "levels") {
+            o.command = Command::Levels;
             i = 1;
         }
     }
@@ -99,6 +111,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
             o.windowWidth = static_cast<int>(w);
             o.windowHeight = static_cast<int>(h);
+            o.fitWindow = false;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--notch") {
+            const std::string* v = value(a);
+            if (!v) return std::nullopt;
+            const size_t comma = v->find(',');
+            long long top = 0, bottom = 0;
+            const bool ok = ParseInt(v->substr(0, comma), top) &&
+                            (comma == std::string::npos || ParseInt(v->substr(comma + 1), bottom));
+            if (!ok || top < 0 || bottom < 0 || top > 1000 || bottom > 1000) {
+                error = "--notch needs TOP or TOP,BOTTOM in pixels (0 to 1000), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.notchTop = static_cast<int>(top);
+            o.notchBottom = static_cast<int>(bottom);
         } else if (a == "--seed") {
             const std::string* v = value(a);
             long long n;
@@ -149,7 +177,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.command = Command::Sandbox;
             o.sandbox = *v;
         } else if (a == "--prefs" || a == "--data" || a == "--analytics" || a == "--screenshot" ||
-                   a == "--log-level") {
+                   a == "--log-level" || a == "--level") {
             const std::string* v = value(a);
             if (!v) return std::nullopt;
             if (v->empty()) {
@@ -161,6 +189,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (a == "--analytics") o.analyticsPath = *v;
             if (a == "--screenshot") o.screenshotPath = *v;
             if (a == "--log-level") o.logLevel = *v;
+            if (a == "--level") o.level = *v;
         } else {
             error = "unknown argument \"" + a + "\" (see --help)";
             return std::nullopt;

@@ -8,14 +8,20 @@
 
 namespace fletch {
 
-enum class Command { Play, Help, Version, PrefsDump, PrefsReset, Validate, Sandbox };
+enum class Command { Play, Help, Version, PrefsDump, PrefsReset, Validate, Sandbox, Levels };
 
 struct Options {
     Command command = Command::Play;
     bool headless = false;
     int frames = -1;        // -1 = until the window closes (headless: 600)
-    int windowWidth = 540;  // pixels
+    int windowWidth = 540;  // pixels (headless: the screen's size)
     int windowHeight = 960;
+    bool fitWindow = true;  // no --windowed: the largest portrait window the display fits
+    bool fullscreen = false;
+    // --notch TOP[,BOTTOM]: pixels of the window's top and bottom edges kept clear, as on a
+    // phone with a notch and a home bar.
+    int notchTop = 0;
+    int notchBottom = 0;
     std::string prefsPath;  // empty = the default store
     std::string dataDir;    // empty = found next to the executable
     std::string analyticsPath;
@@ -28,6 +34,7 @@ struct Options {
     int autoplayLevels = -1;  // levels it plays; -1 = the opening list's length
     bool noAds = false;       // start with the "Ads toggle" on: no ads, rewards at once
     std::string consent;      // "accept" or "decline" answered ahead; empty = ask
+    std::string level;        // --level NAME: play only this level (the debug level)
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error` to one line.

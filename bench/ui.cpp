@@ -115,7 +115,11 @@ void BM_UiOverlayFrame(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) o.Frame(i);  // warm up buffers and the font atlas
     const long long before = bench::Allocations();
     int frame = 0;
-    for (auto _ : state) o.Frame(frame++);
+    // Headless frames build no draw lists; a drawn frame would, so build them too.
+    for (auto _ : state) {
+        o.Frame(frame++);
+        benchmark::DoNotOptimize(o.ui->BuildDrawLists().vertices);
+    }
     state.counters["elements"] = o.elements;
     state.counters["allocs/frame"] =
         static_cast<double>(bench::Allocations() - before) / static_cast<double>(frame);

@@ -37,9 +37,14 @@ engine::UiButtonStyle ButtonStyle(ButtonKind kind, float labelSize) {
 }
 
 engine::Canvas* CreatePagesCanvas(engine::Engine& engine, std::string name) {
-    // Scaled by width: the layout always spans the screen from side to side, and taller
-    // phones get more room between the top and bottom rows.
-    return engine::CreateCanvas(engine, std::move(name), 0, {1080.0f, 1920.0f}, 0.0f);
+    // The whole 1080 x 1920 layout always fits: on the portrait play area that is scaling by
+    // width, and taller phones get more room between the top and bottom rows; a notch that
+    // leaves the safe part wider than 9:16 scales by height instead of squeezing the rows.
+    engine::Canvas* canvas =
+        engine::CreateCanvas(engine, std::move(name), 0, {1080.0f, 1920.0f}, 0.0f);
+    if (auto* scaler = canvas->GetComponent<engine::CanvasScaler>())
+        scaler->screenMatchMode = engine::CanvasScaler::ScreenMatchMode::Expand;
+    return canvas;
 }
 
 engine::RectTransform* CreatePage(engine::Transform& parent, std::string name) {
@@ -49,6 +54,7 @@ engine::RectTransform* CreatePage(engine::Transform& parent, std::string name) {
 engine::Image* CreateBackdrop(engine::Transform& parent) {
     engine::Image* dim = engine::CreateImage(parent, "Backdrop", kBackdrop);
     dim->GetRectTransform().Stretch();
+    dim->GetRectTransform().coverScreen = true;  // beside a notch too
     dim->gradient = true;
     dim->gradientColor = {kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a + 0.18f};
     return dim;

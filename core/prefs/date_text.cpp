@@ -31,8 +31,8 @@ bool Digits(std::string_view s, size_t pos, size_t n, int& out) {
 
 std::string WriteDateText(DateTime moment) {
     using namespace std::chrono;
-    const auto ticks = duration_cast<duration<long long, std::ratio<1, 10000000>>>(
-        moment.time_since_epoch());
+    const auto ticks =
+        duration_cast<duration<long long, std::ratio<1, 10000000>>>(moment.time_since_epoch());
     long long secs = ticks.count() / 10000000;
     long long frac = ticks.count() % 10000000;
     if (frac < 0) {

@@ -5,6 +5,8 @@
 //     int level = PrefsContainer::Level;
 //     PrefsContainer::Level = level + 1;
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,28 +32,54 @@ enum class PrefsKey {
 
 std::string_view PrefsKeyName(PrefsKey key);
 
+// The largest value a stored counter (level, experience, stocks) holds. Far above what play
+// reaches, and low enough that the game's own arithmetic on it (the level number shown,
+// one more level) can never overflow; additions stop there instead of wrapping.
+inline constexpr int kMaxStoredCounter = 1'000'000'000;
+
 namespace prefs_detail {
 int ReadInt(std::string_view key, int fallback);
+// Reads an integer that must lie in min..max. A damaged value (out of range, a fraction, a
+// text) logs one line naming the key, is kept in the store as "<key>.damaged", and is
+// replaced by the nearest valid value (a fraction by the whole number below it, a text
+// that is no number by `fallback`), so the next read is clean.
+int ReadIntInRange(std::string_view key, int fallback, int min, int max);
 void WriteInt(std::string_view key, int value);
 std::string ReadString(std::string_view key);
 void WriteString(std::string_view key, std::string_view value);
 }  // namespace prefs_detail
 
-// A stored integer property.
+// A stored integer property, kept within min..max: reads repair a damaged stored value
+// (see ReadIntInRange), writes store the nearest value in range, Add saturates.
 class IntPref {
 public:
-    constexpr IntPref(PrefsKey key, int fallback) : _key(key), _fallback(fallback) {}
+    constexpr IntPref(PrefsKey key, int fallback, int min = std::numeric_limits<int>::min(),
+                      int max = std::numeric_limits<int>::max())
+        : _key(key), _fallback(fallback), _min(min), _max(max) {}
     operator int() const { return Get(); }
-    int Get() const { return prefs_detail::ReadInt(PrefsKeyName(_key), _fallback); }
+    int Get() const {
+        return prefs_detail::ReadIntInRange(PrefsKeyName(_key), _fallback, _min, _max);
+    }
     const IntPref& operator=(int v) const {
-        prefs_detail::WriteInt(PrefsKeyName(_key), v);
+        prefs_detail::WriteInt(PrefsKeyName(_key), std::clamp(v, _min, _max));
         return *this;
     }
+    // Adds `delta`, stopping at the ends of the range; returns the stored result.
+    int Add(int delta) const {
+        const long long sum = static_cast<long long>(Get()) + delta;
+        const int v = static_cast<int>(std::clamp<long long>(sum, _min, _max));
+        prefs_detail::WriteInt(PrefsKeyName(_key), v);
+        return v;
+    }
     PrefsKey Key() const { return _key; }
+    int Min() const { return _min; }
+    int Max() const { return _max; }
 
 private:
     PrefsKey _key;
     int _fallback;
+    int _min;
+    int _max;
 };
 
 // A stored bool: written as 1 or 0, true only when the stored integer is exactly 1.
@@ -86,19 +114,20 @@ private:
 };
 
 struct PrefsContainer {
-    static constexpr IntPref Level{PrefsKey::Level, 0};
-    static constexpr IntPref XP{PrefsKey::XP, 0};
+    static constexpr IntPref Level{PrefsKey::Level, 0, 0, kMaxStoredCounter};
+    static constexpr IntPref XP{PrefsKey::XP, 0, 0, kMaxStoredCounter};
     static constexpr IntPref SelectedBowIndex{PrefsKey::SelectedBowIndex, 0};
     static constexpr BoolPref IsUseHaptic{PrefsKey::IsUseHaptic, true};
     static constexpr IntPref SelectedHandIndex{PrefsKey::SelectedHandIndex, 0};
-    static constexpr IntPref SuperShootCount{PrefsKey::SuperShootCount, 0};
+    static constexpr IntPref SuperShootCount{PrefsKey::SuperShootCount, 0, 0, kMaxStoredCounter};
     static constexpr IntPref DailyRewardIndex{PrefsKey::DailyRewardIndex, 0};
     static constexpr StringPref LastDateClaimDailyReward{PrefsKey::LastDateClaimDailyReward};
-    static constexpr IntPref LootKey{PrefsKey::LootKey, 0};
+    static constexpr IntPref LootKey{PrefsKey::LootKey, 0, 0, kMaxStoredCounter};
     static constexpr IntPref RandomIndexGiftType{PrefsKey::RandomIndexGiftType, 0};
     static constexpr StringPref RateUsDateShow{PrefsKey::RateUsDateShow};
     static constexpr BoolPref IsTutorialLootKey{PrefsKey::IsTutorialLootKey, false};
-    static constexpr IntPref SkipRewardTickets{PrefsKey::SkipRewardTickets, 0};
+    static constexpr IntPref SkipRewardTickets{PrefsKey::SkipRewardTickets, 0, 0,
+                                               kMaxStoredCounter};
 };
 
 }  // namespace fletch

@@ -26,10 +26,9 @@ fs::path DataDir::ExecutablePath() {
 }
 
 fs::path DataDir::SourceDataDir() {
-    // This file sits at engine/assets/ in the source tree; the build passes absolute paths.
-    const fs::path self(__FILE__);
-    if (!self.is_absolute()) return {};
-    return (self.parent_path().parent_path().parent_path() / "data").lexically_normal();
+    const fs::path tree(FLETCH_SOURCE_TREE);
+    if (!tree.is_absolute()) return {};
+    return (tree / "data").lexically_normal();
 }
 
 std::vector<fs::path> DataDir::Candidates(const DataDirSearch& search) {

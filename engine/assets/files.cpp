@@ -27,8 +27,8 @@ std::vector<std::filesystem::path> ListFiles(const std::filesystem::path& dir,
         const std::string name = path.filename().string();
         if (name.empty() || name.front() == '.') continue;
         if (path.extension().string() != wanted) continue;
-        std::error_code fileEc;
-        if (!entry.is_regular_file(fileEc)) continue;  // follows links; dangling ones drop out
+        // Folders, links that loop or lead nowhere are listed too: whoever loads the file
+        // names what is wrong with it instead of the file silently not counting.
         files.push_back(path);
     }
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {

@@ -2,6 +2,7 @@
 
 #include "engine/assets/data_error.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -69,6 +70,26 @@ std::string Describe(const Json& v) {
 
 std::string ElementPath(const std::string& path, size_t index) {
     return path + "[" + std::to_string(index) + "]";
+}
+
+// A key as it appears in a field path. Ordinary names stand as they are; an empty key, or
+// one holding a control character (a NUL would cut the message short), a quote, a dot or a
+// bracket, is written as a quoted JSON string so the path stays readable and unambiguous.
+std::string KeyText(std::string_view key) {
+    bool plain = !key.empty();
+    for (const char c : key) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || c == '"' || c == '\\' || c == '.' || c == '[' || c == ']') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) return std::string(key);
+    return Json(std::string(key)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string KeyPath(const std::string& parent, std::string_view key) {
+    return parent.empty() ? KeyText(key) : parent + "." + KeyText(key);
 }
 
 int ToInt(const JsonDocument& doc, const Json& v, const std::string& path) {
@@ -204,7 +225,7 @@ void CheckUnknown(const JsonDocument& doc, const Json& v, const std::string& pat
     const detail::ObjectUse* use = found == doc.uses.end() ? nullptr : &found->second;
     for (auto it = v.begin(); it != v.end(); ++it) {
         const std::string& key = it.key();
-        const std::string childPath = path.empty() ? key : path + "." + key;
+        const std::string childPath = KeyPath(path, key);
         if (use && use->ignored.contains(key)) continue;
         if (!use || !use->asked.contains(key)) {
             if (use && use->open) continue;
@@ -214,11 +235,26 @@ void CheckUnknown(const JsonDocument& doc, const Json& v, const std::string& pat
     }
 }
 
-// Finds keys given twice in one object, which the parser itself would silently merge.
-class DuplicateKeyFinder {
+// "[json.exception.parse_error.101] parse error at line 3, column 14: syntax error ..."
+// becomes "line 3, column 14: syntax error ...".
+std::string SyntaxProblem(const std::string& what) {
+    const size_t at = what.find("at line ");
+    if (at == std::string::npos) {
+        const size_t bracket = what.find("] ");
+        return bracket == std::string::npos ? what : what.substr(bracket + 2);
+    }
+    return what.substr(at + 3);
+}
+
+// The first pass over the text, before any tree is built: refuses nesting deeper than
+// kMaxNestingDepth (so that nothing later can recurse that deep), finds keys given twice in
+// one object (which the tree would silently merge), and keeps the field path and position
+// of a syntax error or of a number no double can hold.
+class FirstPass {
 public:
     using string_t = Json::string_t;
-    std::string duplicatePath;
+    std::string errorPath;
+    std::string problem;  // empty when the text is fine
 
     bool null() { return Value(); }
     bool boolean(bool) { return Value(); }
@@ -234,16 +270,27 @@ public:
     bool key(string_t& key) {
         Frame& top = _frames.back();
         if (!top.keys.insert(key).second) {
-            const std::string parent = PathOf(_frames.size() - 1);
-            duplicatePath = parent.empty() ? key : parent + "." + key;
+            errorPath = KeyPath(PathOf(_frames.size() - 1), key);
+            problem = "field appears more than once";
             return false;
         }
         top.key = key;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& e) {
+        if (e.id == 406) {
+            // "number overflow parsing '1e999'": the number has a field, unlike a syntax
+            // error, so the message names it.
+            errorPath = PathOf(_frames.size());
+            problem = fmt::format("number {} is out of range ({})", token, Position(position));
+        } else {
+            problem = SyntaxProblem(e.what());
+        }
         return false;
     }
+
+    void SetText(std::string_view text) { _text = text; }
 
 private:
     struct Frame {
@@ -253,16 +300,31 @@ private:
         std::set<std::string> keys;
     };
     std::vector<Frame> _frames;
+    std::string_view _text;
 
-    // Path of the container at depth `depth` (0 = top level).
+    // "line L, column C" of a byte offset just past a token.
+    std::string Position(size_t end) const {
+        end = std::min(end, _text.size());
+        size_t line = 1, lineStart = 0;
+        for (size_t i = 0; i < end; ++i) {
+            if (_text[i] == '\n') {
+                ++line;
+                lineStart = i + 1;
+            }
+        }
+        return fmt::format("line {}, column {}", line, end - lineStart);
+    }
+
+    // Path of the value being read inside the first `depth` open containers.
     std::string PathOf(size_t depth) const {
         std::string path;
         for (size_t i = 0; i < depth; ++i) {
             const Frame& f = _frames[i];
             if (f.isArray) {
+                // Finished elements count up the index: it names the one being read.
                 path = ElementPath(path, f.index);
             } else {
-                path = path.empty() ? f.key : path + "." + f.key;
+                path = KeyPath(path, f.key);
             }
         }
         return path;
@@ -272,6 +334,12 @@ private:
         return true;
     }
     bool Push(bool isArray) {
+        if (_frames.size() >= kMaxNestingDepth) {
+            errorPath = PathOf(_frames.size());
+            problem =
+                fmt::format("lists and objects are nested more than {} deep", kMaxNestingDepth);
+            return false;
+        }
         Frame frame;
         frame.isArray = isArray;
         _frames.push_back(std::move(frame));
@@ -282,17 +350,6 @@ private:
         return Value();
     }
 };
-
-// "[json.exception.parse_error.101] parse error at line 3, column 14: syntax error ..."
-// becomes "line 3, column 14: syntax error ...".
-std::string SyntaxProblem(const std::string& what) {
-    const size_t at = what.find("at line ");
-    if (at == std::string::npos) {
-        const size_t bracket = what.find("] ");
-        return bracket == std::string::npos ? what : what.substr(bracket + 2);
-    }
-    return what.substr(at + 3);
-}
 
 }  // namespace
 
@@ -331,11 +388,7 @@ std::vector<std::string> JsonReader::Keys() const {
 }
 
 std::string JsonReader::ChildPath(std::string_view key) const {
-    if (_path.empty()) return std::string(key);
-    std::string path = _path;
-    path += '.';
-    path += key;
-    return path;
+    return KeyPath(_path, key);
 }
 
 const void* JsonReader::Find(std::string_view key, bool required) const {
@@ -525,23 +578,40 @@ void JsonReader::Fail(std::string_view key, std::string_view problem) const {
 JsonFile JsonFile::Parse(std::string_view text, std::string fileName) {
     auto doc = std::make_shared<JsonDocument>();
     doc->file = std::move(fileName);
+    FirstPass first;
+    first.SetText(text);
+    if (!Json::sax_parse(text.begin(), text.end(), &first) || !first.problem.empty()) {
+        Throw(*doc, first.errorPath,
+              first.problem.empty() ? std::string("not valid JSON") : first.problem);
+    }
     try {
         doc->root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // The first pass found nothing; whatever the parser still refuses is reported too.
         Throw(*doc, "", SyntaxProblem(e.what()));
-    }
-    DuplicateKeyFinder finder;
-    if (!Json::sax_parse(text.begin(), text.end(), &finder) && !finder.duplicatePath.empty()) {
-        Throw(*doc, finder.duplicatePath, "field appears more than once");
     }
     return JsonFile(std::move(doc));
 }
 
 JsonFile JsonFile::Load(const std::filesystem::path& path) {
     const std::string name = path.string();
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) throw DataError(name, "", "file does not exist");
+    const auto status = fs::status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        if (ec == std::errc::too_many_symbolic_link_levels)
+            throw DataError(name, "", "is a link that loops (too many levels of links)");
+        throw DataError(name, "", "cannot open file: " + ec.message());
+    }
+    if (!fs::exists(status)) {
+        std::error_code linkEc;
+        if (fs::is_symlink(fs::symlink_status(path, linkEc))) {
+            throw DataError(name, "",
+                            "is a link to a file that does not exist (" +
+                                fs::read_symlink(path, linkEc).string() + ")");
+        }
+        throw DataError(name, "", "file does not exist");
+    }
     if (std::filesystem::is_directory(status)) throw DataError(name, "", "is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DataError(name, "", "cannot open file");

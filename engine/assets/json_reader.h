@@ -10,7 +10,12 @@
 // Every problem throws engine::DataError with the message "FILE: PATH: what is wrong", the
 // path written like "stations[2].enemies[0].position". A file that is not valid JSON names
 // the line and column: "FILE: line 3, column 14: syntax error ...". A key given twice in
-// one object is an error too.
+// one object is an error too, and so is a number no double can hold ("FILE: speed: number
+// 1e999 is out of range (line 2, column 15)"). Lists and objects may nest at most
+// kMaxNestingDepth deep: the text is checked before any tree is built, so hostile nesting
+// is refused with an error instead of overflowing the stack. In paths, a key that is empty
+// or holds a control character, quote, dot or bracket is written as a quoted JSON string
+// (`stations[0]."": unknown field`).
 //
 // Unknown fields are errors: a typo in authored data ("TargetFramerate") would otherwise be
 // a silently ignored value. The reader remembers which fields the loader asked for (read,
@@ -37,6 +42,9 @@
 #include <vector>
 
 namespace engine {
+
+// How deep lists and objects may nest in one file. Authored files nest well under 16.
+inline constexpr size_t kMaxNestingDepth = 64;
 
 namespace detail {
 struct JsonDocument;

@@ -1,6 +1,9 @@
 #include "engine/audio/audio_clip.h"
 
 #include "engine/audio/wav.h"
+#include "engine/core/log.h"
+
+#include <exception>
 
 #include <utility>
 
@@ -11,7 +14,28 @@ AudioClip::AudioClip(std::string name, std::vector<std::int16_t> samples, int ch
     : _name(std::move(name)),
       _samples(std::move(samples)),
       _channels(channels),
-      _sampleRate(sampleRate) {}
+      _sampleRate(sampleRate),
+      _frames(_samples.size() / size_t(channels > 0 ? channels : 1)) {}
+
+const std::vector<std::int16_t>& AudioClip::Samples() const {
+    if (_file.empty()) return _samples;
+    std::call_once(_read, [this] {
+        try {
+            WavData wav = ReadWavFile(_file);
+            if (wav.channels == _channels && wav.sampleRate == _sampleRate &&
+                wav.FrameCount() == _frames) {
+                _samples = std::move(wav.samples);
+                return;
+            }
+            Log::Error("{}: the sound file changed since it was loaded; playing silence",
+                       _file.string());
+        } catch (const std::exception& e) {
+            Log::Error("{}; playing silence", e.what());
+        }
+        _samples.assign(_frames * size_t(_channels), 0);
+    });
+    return _samples;
+}
 
 std::shared_ptr<const AudioClip> AudioClip::Create(std::string name,
                                                    std::vector<std::int16_t> samples, int channels,
@@ -31,7 +55,12 @@ std::shared_ptr<const AudioClip> AudioClip::FromWav(std::string name, WavData wa
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& path) {
-    return FromWav(path.stem().string(), ReadWavFile(path));
+    const WavLayout layout = ScanWavFile(path);
+    auto clip = std::shared_ptr<AudioClip>(
+        new AudioClip(path.stem().string(), {}, layout.channels, layout.sampleRate));
+    clip->_frames = layout.frames;
+    clip->_file = path;
+    return clip;
 }
 
 }  // namespace engine

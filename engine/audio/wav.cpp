@@ -162,10 +162,75 @@ WavData ReadWavFile(const std::filesystem::path& path) {
     const std::string source = path.string();
     std::ifstream in(path, std::ios::binary);
     if (!in) throw AudioError(source, "", "cannot open the sound file");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) throw AudioError(source, "", "cannot read the sound file");
+    // One read of the whole file (a stream iterator copies it byte by byte).
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (length < 0) throw AudioError(source, "", "cannot read the sound file");
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(length));
+    in.read(reinterpret_cast<char*>(bytes.data()), length);
+    if (in.bad() || in.gcount() != length)
+        throw AudioError(source, "", "cannot read the sound file");
     return DecodeWav(bytes, source);
+}
+
+WavLayout ScanWavFile(const std::filesystem::path& path) {
+    const std::string source = path.string();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw AudioError(source, "", "cannot open the sound file");
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (end < 0) throw AudioError(source, "", "cannot read the sound file");
+    const size_t fileSize = static_cast<size_t>(end);
+    std::uint8_t riff[12] = {};
+    if (fileSize < 12 || !in.read(reinterpret_cast<char*>(riff), 12) ||
+        std::memcmp(riff, "RIFF", 4) != 0)
+        throw AudioError(source, "RIFF", "not a RIFF file (no 'RIFF' tag at the start)");
+    if (std::memcmp(riff + 8, "WAVE", 4) != 0)
+        throw AudioError(source, "WAVE", "RIFF file is not of type 'WAVE'");
+
+    // The same walk as DecodeWav, over the chunk headers only.
+    std::optional<Format> format;
+    size_t pos = 12;
+    while (pos + 8 <= fileSize) {
+        std::uint8_t header[8];
+        in.seekg(static_cast<std::streamoff>(pos));
+        if (!in.read(reinterpret_cast<char*>(header), 8))
+            throw AudioError(source, "", "cannot read the sound file");
+        const std::uint32_t size = Read32(header + 4);
+        const std::string tag(reinterpret_cast<const char*>(header), 4);
+        const size_t body = pos + 8;
+        const size_t available = fileSize - body;
+        if (tag == "fmt ") {
+            if (size > available)
+                throw AudioError(source, "fmt", "chunk runs past the end of the file");
+            std::vector<std::uint8_t> chunk(size);
+            if (!in.read(reinterpret_cast<char*>(chunk.data()), size))
+                throw AudioError(source, "", "cannot read the sound file");
+            format = ParseFormat(chunk.data(), size, source);
+        } else if (tag == "data") {
+            if (!format) throw AudioError(source, "data", "chunk comes before the 'fmt ' chunk");
+            if (size > available)
+                throw AudioError(source, "data",
+                                 "chunk of " + std::to_string(size) +
+                                     " bytes runs past the end "
+                                     "of the file (" +
+                                     std::to_string(available) + " bytes left)");
+            if (size % format->blockAlign != 0)
+                throw AudioError(source, "data",
+                                 std::to_string(size) + " bytes is not a whole number of " +
+                                     std::to_string(format->blockAlign) + "-byte frames");
+            WavLayout out;
+            out.sampleRate = int(format->sampleRate);
+            out.channels = format->channels;
+            out.frames = size / format->blockAlign;
+            return out;
+        }
+        pos = body + size + (size & 1u);
+    }
+    if (!format) throw AudioError(source, "fmt", "no 'fmt ' chunk");
+    throw AudioError(source, "data", "no 'data' chunk");
 }
 
 void CheckPcmLayout(size_t sampleCount, int channels, int sampleRate, const std::string& source) {

@@ -27,6 +27,15 @@ inline constexpr int kMaxSampleRate = 192000;
 WavData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& source);
 WavData ReadWavFile(const std::filesystem::path& path);
 
+// What a WAV file holds, read from its chunk headers alone (the samples are not read).
+struct WavLayout {
+    int sampleRate = 0;  // [Hz]
+    int channels = 0;    // 1 or 2
+    size_t frames = 0;
+};
+// Checks the file as ReadWavFile would, with the same errors, without reading the samples.
+WavLayout ScanWavFile(const std::filesystem::path& path);
+
 // A canonical 44-byte-header 16-bit PCM image. Throws AudioError for a bad layout.
 std::vector<std::uint8_t> EncodeWav(std::span<const std::int16_t> samples, int channels,
                                     int sampleRate);

@@ -2,6 +2,8 @@
 
 #include "engine/core/log.h"
 
+#include <glm/common.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -156,6 +158,8 @@ int Screen::Height() {
 // Engine -------------------------------------------------------------------------------
 
 Engine::Engine(const EngineConfig& config) : _config(config), _random(config.seed) {
+    _layout =
+        ScreenLayout::Compute(_config.screenWidth, _config.screenHeight, _config.maxPlayAspect);
     _time.fixedDeltaTime = config.fixedDeltaTime;
     _time.maxFixedStepsPerFrame = config.maxFixedStepsPerFrame;
     _time.maximumDeltaTime = config.maximumDeltaTime;
@@ -205,6 +209,39 @@ bool Engine::IsDebugBuild() {
 void Engine::SetScreenSize(int width, int height) {
     _config.screenWidth = std::max(1, width);
     _config.screenHeight = std::max(1, height);
+    _layout = ScreenLayout::Compute(_config.screenWidth, _config.screenHeight,
+                                    _config.maxPlayAspect, _windowInsets);
+}
+
+void Engine::SetSafeInsets(const SafeInsets& windowInsets) {
+    _windowInsets = windowInsets;
+    SetScreenSize(_config.screenWidth, _config.screenHeight);
+}
+
+void Engine::QueueWindowPointer(const PointerEvent& e) {
+    const PixelRect& area = _layout.playArea;
+    if (e.action == PointerAction::Down) {
+        // Every press starts a gesture afresh: a release lost outside the window never
+        // leaves the pointer stuck.
+        _windowGestureHeld = true;
+        _windowGestureDropped = !_layout.InPlayArea(e.position);
+        if (_windowGestureDropped) return;
+    } else if (e.action == PointerAction::Up) {
+        const bool dropped = _windowGestureDropped;
+        _windowGestureHeld = false;
+        _windowGestureDropped = false;
+        if (dropped) return;
+    } else if (_windowGestureDropped) {
+        return;
+    } else if (!_windowGestureHeld && !_layout.InPlayArea(e.position)) {
+        return;  // hovering over the bars
+    }
+    glm::vec2 p = _layout.WindowToPlay(e.position);
+    // Kept inside the play area (a drag that runs off its edge stays on it).
+    p = glm::clamp(p, glm::vec2(0.0f),
+                   glm::vec2(static_cast<float>(area.width), static_cast<float>(area.height)) -
+                       glm::vec2(0.5f));
+    _pointerQueue.push_back({e.action, p});
 }
 
 // Objects --------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "engine/core/input.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
+#include "engine/core/screen_layout.h"
 #include "engine/core/time.h"
 
 #include <functional>
@@ -45,11 +46,14 @@ public:
 
 struct EngineConfig {
     uint64_t seed = 1;
-    float fixedDeltaTime = 0.02f;   // seconds
+    float fixedDeltaTime = 0.02f;  // seconds
     int maxFixedStepsPerFrame = 8;
-    float maximumDeltaTime = 0.25f; // seconds; longer frames are counted as this long
-    int screenWidth = 540;          // pixels
+    float maximumDeltaTime = 0.25f;  // seconds; longer frames are counted as this long
+    int screenWidth = 540;           // pixels: the window (the play area is inside it)
     int screenHeight = 960;
+    // The play area's widest shape, width over height; a wider window gets bars beside it.
+    // 0 = the play area is the whole window.
+    float maxPlayAspect = ScreenLayout::kPortraitAspect;
     bool headless = true;
 };
 
@@ -89,7 +93,12 @@ public:
     TimeState& GetTime() { return _time; }
     InputState& GetInput() { return _input; }
     RandomGenerator& GetRandom() { return _random; }
+    // The window's drawable size in pixels; the play area follows.
     void SetScreenSize(int width, int height);
+    // The window's unsafe edges in pixels (a notch, rounded corners); the interface keeps
+    // clear of what reaches into the play area.
+    void SetSafeInsets(const SafeInsets& windowInsets);
+    const ScreenLayout& GetScreenLayout() const { return _layout; }
     // Frames per second the front end aims for when vsync does not pace it; 0 = no cap.
     void SetTargetFrameRate(int fps) { _targetFrameRate = fps < 0 ? 0 : fps; }
     int TargetFrameRate() const { return _targetFrameRate; }
@@ -98,8 +107,9 @@ public:
     bool MultiTouch() const { return _multiTouch; }
     // True in builds without NDEBUG (the cheat menu appears only there by default).
     static bool IsDebugBuild();
-    int ScreenWidth() const { return _config.screenWidth; }
-    int ScreenHeight() const { return _config.screenHeight; }
+    // The play area in pixels: the "screen" that the pointer, the interface and cameras use.
+    int ScreenWidth() const { return _layout.playArea.width; }
+    int ScreenHeight() const { return _layout.playArea.height; }
 
     // Objects ---------------------------------------------------------------------------
     SceneObject* CreateObject(std::string name = "Object", Transform* parent = nullptr);
@@ -148,7 +158,12 @@ public:
     std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
 
     // The loop --------------------------------------------------------------------------
+    // A pointer event in play-area pixels (tests, the autoplayer).
     void QueuePointer(const PointerEvent& e) { _pointerQueue.push_back(e); }
+    // A pointer event in window pixels (the front end): mapped into the play area. A press
+    // outside it (on the bars beside it) is dropped with the rest of its gesture; a drag that
+    // leaves the play area stays on its edge.
+    void QueueWindowPointer(const PointerEvent& e);
     void QueueKey(const KeyEvent& e) { _keyQueue.push_back(e); }
     // Runs one frame of `realSeconds` (clamped to the maximum frame step).
     void Step(float realSeconds);
@@ -208,6 +223,10 @@ private:
     void CompactBehaviours();
 
     EngineConfig _config;
+    ScreenLayout _layout;
+    SafeInsets _windowInsets;
+    bool _windowGestureDropped = false;  // the current press began outside the play area
+    bool _windowGestureHeld = false;
     TimeState _time;
     InputState _input;
     RandomGenerator _random;
@@ -233,7 +252,7 @@ private:
     std::unordered_map<std::string, SceneDefinition> _scenes;
     std::string _activeScene;
     int _sceneId = 1;
-    std::string _pendingScene;         // immediate load requested this frame
+    std::string _pendingScene;  // immediate load requested this frame
     std::shared_ptr<SceneLoad> _asyncLoad;
     size_t _asyncStep = 0;
     bool _asyncTornDown = false;

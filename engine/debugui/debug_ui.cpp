@@ -308,7 +308,15 @@ void DebugUi::Present() {
     }
     if (!_glReady || !_frameBuiltWithGl || !_stats.built) return;
     ContextScope scope(_impl->context);
-    if (ImDrawData* data = ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(data);
+    if (ImDrawData* data = ImGui::GetDrawData()) {
+        // Built in play-area pixels like the pointer; drawn at the play area's place.
+        const ScreenLayout& l = _engine->GetScreenLayout();
+        data->DisplayPos =
+            ImVec2(-static_cast<float>(l.playArea.x), -static_cast<float>(l.playArea.y));
+        data->DisplaySize =
+            ImVec2(static_cast<float>(l.windowWidth), static_cast<float>(l.windowHeight));
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+    }
 }
 
 }  // namespace engine

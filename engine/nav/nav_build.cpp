@@ -13,7 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <exception>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,9 +284,127 @@ void BuildTile(const BuildInput& in, TileResult& out) {
     out.polygons = pmesh->npolys;
 }
 
-}  // namespace
+// Bounds a build can handle: finite, within kMaxNavCoordinate, and a grid whose cell counts
+// fit Recast's ints and memory. Whatever data gets past the level checks fails here with a
+// line in the log instead of overflowing or allocating without end.
+constexpr float kMaxNavCoordinate = 100000.0f;          // metres from the origin
+constexpr double kMaxCellsAcross = 131072.0;            // 128 tiles of 1024 cells
+constexpr double kMaxCellsInOneTile = 4096.0 * 4096.0;  // an untiled build's height field
 
-dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
+// Built meshes by what they were built from: a level that starts again (a restart, a
+// revive, the next loop of the list) gets its mesh back without voxelising anything. The
+// inputs are kept whole and compared, so a hash collision can never hand out a wrong mesh.
+class BuiltMeshCache {
+public:
+    struct Entry {
+        std::vector<float> vertices;
+        std::vector<int> indices;
+        std::vector<NavArea> areas;
+        NavBuildSettings settings;
+        dtNavMeshParams params{};
+        std::vector<std::vector<unsigned char>> tiles;  // Detour tile data, as built
+        int polygons = 0;
+    };
+
+    // A new mesh made from a kept build of the same inputs, or nullptr.
+    dtNavMesh* Find(const NavGeometry& geometry, const NavBuildSettings& s, NavBuildStats& stats) {
+        std::lock_guard lock(_mutex);
+        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+            if (!Same(*it, geometry, s)) continue;
+            _entries.splice(_entries.begin(), _entries, it);  // most recently used first
+            const Entry& e = _entries.front();
+            dtNavMesh* mesh = dtAllocNavMesh();
+            if (!mesh || !dtStatusSucceed(mesh->init(&e.params))) {
+                dtFreeNavMesh(mesh);
+                return nullptr;
+            }
+            for (const std::vector<unsigned char>& tile : e.tiles) {
+                // Detour writes its links into the tile data: each mesh gets its own copy.
+                auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
+                if (!data) {
+                    dtFreeNavMesh(mesh);
+                    return nullptr;
+                }
+                std::memcpy(data, tile.data(), tile.size());
+                if (!dtStatusSucceed(mesh->addTile(data, static_cast<int>(tile.size()),
+                                                   DT_TILE_FREE_DATA, 0, nullptr))) {
+                    dtFree(data);
+                    dtFreeNavMesh(mesh);
+                    return nullptr;
+                }
+            }
+            stats.tiles = static_cast<int>(e.tiles.size());
+            stats.polygons = e.polygons;
+            stats.reused = true;
+            return mesh;
+        }
+        return nullptr;
+    }
+
+    void Keep(Entry entry) {
+        std::lock_guard lock(_mutex);
+        _entries.push_front(std::move(entry));
+        if (_entries.size() > kKept) _entries.pop_back();
+    }
+
+private:
+    static constexpr size_t kKept = 16;  // levels; a shipped level list is shorter
+
+    static bool SameSettings(const NavBuildSettings& a, const NavBuildSettings& b) {
+        // buildThreads only changes who builds the tiles, not what they hold.
+        return a.cellSize == b.cellSize && a.cellHeight == b.cellHeight &&
+               a.agentRadius == b.agentRadius && a.agentHeight == b.agentHeight &&
+               a.agentMaxClimb == b.agentMaxClimb && a.agentMaxSlope == b.agentMaxSlope &&
+               a.maxEdgeLength == b.maxEdgeLength && a.maxEdgeError == b.maxEdgeError &&
+               a.minRegionArea == b.minRegionArea && a.mergeRegionArea == b.mergeRegionArea &&
+               a.detailSampleDistance == b.detailSampleDistance &&
+               a.detailSampleMaxError == b.detailSampleMaxError && a.partition == b.partition &&
+               a.tileSize == b.tileSize;
+    }
+    static bool Same(const Entry& e, const NavGeometry& g, const NavBuildSettings& s) {
+        return SameSettings(e.settings, s) && e.areas == g.Areas() && e.indices == g.Indices() &&
+               e.vertices == g.Vertices();
+    }
+
+    std::mutex _mutex;
+    std::list<Entry> _entries;
+};
+
+BuiltMeshCache& Cache() {
+    static BuiltMeshCache cache;
+    return cache;
+}
+
+
+bool GeometryFits(const glm::vec3& lo, const glm::vec3& hi, const NavBuildSettings& s) {
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(lo[i]) || !std::isfinite(hi[i]) || std::abs(lo[i]) > kMaxNavCoordinate ||
+            std::abs(hi[i]) > kMaxNavCoordinate) {
+            Log::Error(
+                "nav build: the geometry reaches ({}, {}, {}) .. ({}, {}, {}), beyond {} m from "
+                "the origin",
+                lo.x, lo.y, lo.z, hi.x, hi.y, hi.z, kMaxNavCoordinate);
+            return false;
+        }
+    }
+    const double cellsX = (static_cast<double>(hi.x) - lo.x) / s.cellSize;
+    const double cellsZ = (static_cast<double>(hi.z) - lo.z) / s.cellSize;
+    if (cellsX > kMaxCellsAcross || cellsZ > kMaxCellsAcross) {
+        Log::Error("nav build: the geometry is {:.0f} x {:.0f} cells across, more than {:.0f}",
+                   cellsX, cellsZ, kMaxCellsAcross);
+        return false;
+    }
+    if (s.tileSize == 0 && cellsX * cellsZ > kMaxCellsInOneTile) {
+        Log::Error(
+            "nav build: {:.0f} x {:.0f} cells are too many for one tile: set settings.tileSize "
+            "to build in tiles",
+            cellsX, cellsZ);
+        return false;
+    }
+    return true;
+}
+
+dtNavMesh* BuildChecked(const NavGeometry& geometry, const NavBuildSettings& s,
                         NavBuildStats& stats) {
     const auto started = std::chrono::steady_clock::now();
     stats = {};
@@ -291,6 +413,13 @@ dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
         Log::Error("nav build: the geometry has no triangles");
         return nullptr;
     }
+    if (dtNavMesh* kept = Cache().Find(geometry, s, stats)) {
+        stats.milliseconds =
+            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        return kept;
+    }
+    BuiltMeshCache::Entry entry;
 
     BuildInput in;
     in.geometry = &geometry;
@@ -303,6 +432,7 @@ dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
     in.bmax[0] = hi.x;
     in.bmax[1] = hi.y + s.agentHeight;  // room above the highest floor
     in.bmax[2] = hi.z;
+    if (!GeometryFits(lo, hi, s)) return nullptr;
     if (hi.x - lo.x < s.cellSize || hi.z - lo.z < s.cellSize) {
         Log::Error("nav build: the geometry is narrower than one cell ({} m)", s.cellSize);
         return nullptr;
@@ -397,7 +527,13 @@ dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
     workers = std::min(workers, tileCount);
     std::atomic<int> next{0};
     auto work = [&] {
-        for (int i = next++; i < tileCount; i = next++) BuildTile(in, tiles[i]);
+        for (int i = next++; i < tileCount; i = next++) {
+            try {
+                BuildTile(in, tiles[i]);
+            } catch (const std::exception& e) {  // out of memory: this tile fails, not the game
+                tiles[i].error = std::string("tile build failed: ") + e.what();
+            }
+        }
     };
     if (workers <= 1) {
         work();
@@ -418,6 +554,8 @@ dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
             ok = false;
         }
         if (!tile.data) continue;
+        // Kept as built, before Detour links the tile into this mesh.
+        if (ok) entry.tiles.emplace_back(tile.data, tile.data + tile.size);
         if (ok &&
             dtStatusSucceed(mesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
             ++stats.tiles;
@@ -437,10 +575,31 @@ dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
         stats = {};
         return nullptr;
     }
+    entry.vertices = geometry.Vertices();
+    entry.indices = geometry.Indices();
+    entry.areas = geometry.Areas();
+    entry.settings = s;
+    entry.params = meshParams;
+    entry.polygons = stats.polygons;
+    Cache().Keep(std::move(entry));
     stats.milliseconds =
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
             .count();
     return mesh;
+}
+
+}  // namespace
+
+dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
+                        NavBuildStats& stats) {
+    try {
+        return BuildChecked(geometry, s, stats);
+    } catch (const std::exception& e) {
+        // The caller gets no mesh and goes on; nothing escapes into the frame that asked.
+        Log::Error("nav build: failed: {}", e.what());
+        stats = {};
+        return nullptr;
+    }
 }
 
 }  // namespace engine

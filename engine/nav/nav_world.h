@@ -85,6 +85,9 @@ struct NavBuildStats {
     int tiles = 0;
     int polygons = 0;
     float milliseconds = 0.0f;  // wall time of the last Build
+    // The mesh is a copy of an earlier build from the same geometry and settings (a level
+    // started again), made without voxelising anything.
+    bool reused = false;
 };
 
 // One world per level. Not thread-safe: build, query and update from one thread. A

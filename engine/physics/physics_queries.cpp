@@ -154,8 +154,24 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* probe = nullptr;
     std::vector<PhysicsCollider*>* out = nullptr;
 
+    PhysicsWorld::ColliderPrefilter prefilter;
+
+    bool Passes(const PhysicsCollider& c) const {
+        return !prefilter.accept || prefilter.accept(prefilter.context, c);
+    }
+
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return rules.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!rules.Accept(object)) return false;
+        if (!prefilter.accept) return true;
+        // The exact contact test only for objects with a collider the caller still wants.
+        const auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
+        if (!tag) return true;
+        if (tag->part) return Passes(*tag->part);
+        if (!tag->body) return true;
+        for (const ColliderImpl* c : tag->body->core)
+            if (c && Passes(*c)) return true;
+        return false;
     }
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
@@ -168,7 +184,8 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
         auto* tag = static_cast<const ObjectTag*>(other->getCollisionObject()->getUserPointer());
         if (!tag) return 0;
         PhysicsCollider* c = ColliderOf(*tag, index, other->getCollisionShape());
-        if (c && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+        if (c && Passes(*c) && std::find(out->begin(), out->end(), c) == out->end())
+            out->push_back(c);
         return 0;
     }
 };
@@ -199,7 +216,8 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback, HitKeeper {
 };
 
 void Overlap(const btCollisionWorld& world, const QueryRules& rules, const btVector3& center,
-             float radius, std::vector<PhysicsCollider*>& out) {
+             float radius, std::vector<PhysicsCollider*>& out,
+             const PhysicsWorld::ColliderPrefilter& prefilter = {}) {
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
@@ -208,6 +226,7 @@ void Overlap(const btCollisionWorld& world, const QueryRules& rules, const btVec
     cb.rules = rules;
     cb.probe = &probe;
     cb.out = &out;
+    cb.prefilter = prefilter;
     // contactTest does not change the world; Bullet just lacks a const overload.
     const_cast<btCollisionWorld&>(world).contactTest(&probe, cb);
 }
@@ -312,6 +331,20 @@ int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius,
         return 0;
     }
     Overlap(_impl->world, _impl->RulesFor(filter), ToBt(center), radius, colliders);
+    return int(colliders.size());
+}
+
+int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius,
+                                std::vector<PhysicsCollider*>& colliders, const QueryFilter& filter,
+                                const ColliderPrefilter& prefilter) const {
+    colliders.clear();
+    if (!(radius > 0.0f) || !std::isfinite(center.x) || !std::isfinite(center.y) ||
+        !std::isfinite(center.z)) {
+        Log::Error("PhysicsWorld::OverlapSphere: needs a finite center and radius > 0 (got {})",
+                   radius);
+        return 0;
+    }
+    Overlap(_impl->world, _impl->RulesFor(filter), ToBt(center), radius, colliders, prefilter);
     return int(colliders.size());
 }
 

@@ -240,6 +240,16 @@ public:
     // Colliders touching the sphere, each once. Returns the count; `colliders` is replaced.
     int OverlapSphere(glm::vec3 center, float radius, std::vector<PhysicsCollider*>& colliders,
                       const QueryFilter& filter = {}) const;
+    // A cheap test the caller knows (a view angle, a list) that a collider must pass to be
+    // in the answer at all. Objects none of whose colliders pass skip the exact contact test,
+    // which is what an overlap costs; the answer is the same colliders in the same order as
+    // the plain overlap, less those the test turns away.
+    struct ColliderPrefilter {
+        bool (*accept)(const void* context, const PhysicsCollider& collider) = nullptr;
+        const void* context = nullptr;
+    };
+    int OverlapSphere(glm::vec3 center, float radius, std::vector<PhysicsCollider*>& colliders,
+                      const QueryFilter& filter, const ColliderPrefilter& prefilter) const;
 
     struct Impl;
 

@@ -10,22 +10,33 @@ namespace engine {
 namespace {
 
 Key MapKey(SDL_Keycode k) {
-    if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9)
         return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12)
         return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
     switch (k) {
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_RETURN: return Key::Return;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        default: return Key::Unknown;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_RETURN:
+            return Key::Return;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        default:
+            return Key::Unknown;
     }
 }
 
@@ -48,13 +59,37 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+    int width = config.width, height = config.height;
+    SDL_Rect usable{0, 0, 540, 960};
+    const bool fit = width <= 0 || height <= 0;
+    if (fit) {
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 && SDL_GetDisplayBounds(0, &usable) != 0)
+            usable = {0, 0, 540, 960};
+        const glm::ivec2 size = FitWindowSize(usable.w, usable.h, config.fitAspect);
+        width = size.x;
+        height = size.y;
+    }
     SDL_Window* w = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+                                     SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w) {
-        Log::Error("window: could not open a {}x{} window: {}", config.width, config.height,
-                   SDL_GetError());
+        Log::Error("window: could not open a {}x{} window: {}", width, height, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
+    }
+    if (fit) {
+        // The frame (title bar, borders) is known only once the window exists: shrink so the
+        // whole window, frame included, stays on the usable area.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
+            (top + bottom > 0 || left + right > 0)) {
+            const glm::ivec2 size =
+                FitWindowSize(usable.w, usable.h, config.fitAspect, left + right, top + bottom);
+            if (size.x < width || size.y < height) {
+                SDL_SetWindowSize(w, size.x, size.y);
+                SDL_SetWindowPosition(w, usable.x + (usable.w - size.x - left - right) / 2 + left,
+                                      usable.y + top);
+            }
+        }
     }
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) {
@@ -67,8 +102,11 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     std::unique_ptr<Window> win(new Window());
     win->_window = w;
     win->_context = ctx;
-    SDL_GL_GetDrawableSize(w, &win->_width, &win->_height);
-    Log::Info("window: {}x{}, {}", win->_width, win->_height,
+    win->_simulatedInsets = config.simulatedInsets;
+    if (config.fullscreen) win->ToggleFullscreen();
+    win->UpdateSize();
+    Log::Info("window: {}x{} ({}x{} desktop units{}), {}", win->_width, win->_height,
+              win->LogicalWidth(), win->LogicalHeight(), win->_fullscreen ? ", fullscreen" : "",
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return win;
 }
@@ -79,53 +117,83 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+void Window::UpdateSize() {
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(_window), &_width, &_height);
+}
+
+int Window::LogicalWidth() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(_window), &w, &h);
+    return w;
+}
+
+int Window::LogicalHeight() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(_window), &w, &h);
+    return h;
+}
+
+glm::vec2 Window::ToDrawable(float x, float y) const {
+    // On a high-DPI display the window's units are larger than its pixels.
+    const int lw = LogicalWidth(), lh = LogicalHeight();
+    const float sx = lw > 0 ? float(_width) / lw : 1.0f;
+    const float sy = lh > 0 ? float(_height) / lh : 1.0f;
+    return {x * sx, y * sy};
+}
+
+SafeInsets Window::Insets() const {
+    // SDL 2 has no call for a display's unsafe edges (notches, rounded corners); only the
+    // simulated ones apply. The engine keeps the interface clear of whatever this returns.
+    return _simulatedInsets;
+}
+
+void Window::ApplyLayout(Engine& engine) const {
+    engine.SetSafeInsets(Insets());
+    engine.SetScreenSize(_width, _height);
+}
+
 bool Window::PumpEvents(Engine& engine) {
     bool open = true;
     SDL_Event e;
-    auto* w = static_cast<SDL_Window*>(_window);
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _focused = false;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _focused = true;
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    SDL_GL_GetDrawableSize(w, &_width, &_height);
-                    engine.SetScreenSize(_width, _height);
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                    UpdateSize();
+                    ApplyLayout(engine);
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 if (e.button.button == SDL_BUTTON_LEFT) {
-                    int ww, wh;
-                    SDL_GetWindowSize(w, &ww, &wh);
-                    const float sx = ww > 0 ? float(_width) / ww : 1.0f;
-                    const float sy = wh > 0 ? float(_height) / wh : 1.0f;
-                    engine.QueuePointer({down ? PointerAction::Down : PointerAction::Up,
-                                         {e.button.x * sx, e.button.y * sy}});
+                    engine.QueueWindowPointer({down ? PointerAction::Down : PointerAction::Up,
+                                               ToDrawable(float(e.button.x), float(e.button.y))});
                 } else if (e.button.button == SDL_BUTTON_RIGHT) {
                     engine.QueueKey({Key::MouseRight, down});
                 }
                 break;
             }
-            case SDL_MOUSEMOTION: {
-                int ww, wh;
-                SDL_GetWindowSize(w, &ww, &wh);
-                const float sx = ww > 0 ? float(_width) / ww : 1.0f;
-                const float sy = wh > 0 ? float(_height) / wh : 1.0f;
-                engine.QueuePointer({PointerAction::Move, {e.motion.x * sx, e.motion.y * sy}});
+            case SDL_MOUSEMOTION:
+                engine.QueueWindowPointer(
+                    {PointerAction::Move, ToDrawable(float(e.motion.x), float(e.motion.y))});
                 break;
-            }
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
                 // Only the first finger is the primary pointer.
-                if (SDL_GetNumTouchFingers(e.tfinger.touchId) > 1 && e.type == SDL_FINGERDOWN) break;
+                if (SDL_GetNumTouchFingers(e.tfinger.touchId) > 1 && e.type == SDL_FINGERDOWN)
+                    break;
                 const PointerAction a = e.type == SDL_FINGERDOWN ? PointerAction::Down
                                         : e.type == SDL_FINGERUP ? PointerAction::Up
                                                                  : PointerAction::Move;
-                engine.QueuePointer({a, {e.tfinger.x * _width, e.tfinger.y * _height}});
+                engine.QueueWindowPointer({a, {e.tfinger.x * _width, e.tfinger.y * _height}});
                 break;
             }
             case SDL_KEYDOWN:
@@ -136,18 +204,37 @@ bool Window::PumpEvents(Engine& engine) {
                 if (k != Key::Unknown) engine.QueueKey({k, e.type == SDL_KEYDOWN});
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return open;
 }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window)); }
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+}
 
 void Window::ToggleFullscreen() {
-    _fullscreen = !_fullscreen;
-    SDL_SetWindowFullscreen(static_cast<SDL_Window*>(_window),
-                            _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    auto* w = static_cast<SDL_Window*>(_window);
+    if (!_fullscreen) {
+        SDL_GetWindowPosition(w, &_restoreX, &_restoreY);
+        SDL_GetWindowSize(w, &_restoreWidth, &_restoreHeight);
+        if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            Log::Warning("window: no fullscreen: {}", SDL_GetError());
+            return;
+        }
+        _fullscreen = true;
+    } else {
+        SDL_SetWindowFullscreen(w, 0);
+        _fullscreen = false;
+        // Not every window manager puts the window back as it was; do it here.
+        if (_restoreWidth > 0 && _restoreHeight > 0) {
+            SDL_SetWindowSize(w, _restoreWidth, _restoreHeight);
+            SDL_SetWindowPosition(w, _restoreX, _restoreY);
+        }
+    }
+    UpdateSize();
 }
 
 void Window::ClearColour(float r, float g, float b) {

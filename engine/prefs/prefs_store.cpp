@@ -606,6 +606,15 @@ int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
     return result;
 }
 
+std::optional<int64_t> PrefsStore::GetInt64(std::string_view key) const {
+    std::optional<int64_t> result;
+    _impl->Find(key, [&](int type, sqlite3_stmt* s) {
+        if (type == static_cast<int>(PrefsType::Int) && sqlite3_column_type(s, 1) == SQLITE_INTEGER)
+            result = sqlite3_column_int64(s, 1);
+    });
+    return result;
+}
+
 float PrefsStore::GetFloat(std::string_view key, float defaultValue) const {
     float result = defaultValue;
     _impl->Find(key, [&](int type, sqlite3_stmt* s) {

@@ -59,6 +59,10 @@ public:
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
 
+    // The stored integer as it is, even outside the range of an int; nothing when the key
+    // is absent or holds another type. For readers that repair out-of-range values.
+    std::optional<int64_t> GetInt64(std::string_view key) const;
+
     void SetInt(std::string_view key, int value);
     // NaN and infinities cannot be stored (JSON and SQLite have no place for them): the call
     // logs an error and leaves the key unchanged.

@@ -13,6 +13,14 @@ float Camera::Aspect() const {
     return viewportHeight > 0 ? float(std::max(viewportWidth, 1)) / float(viewportHeight) : 1.0f;
 }
 
+float Camera::EffectiveVerticalFov() const {
+    const float fov = std::clamp(verticalFov, 1.0f, 179.0f);
+    const float aspect = Aspect();
+    if (keepWidthOfAspect <= 0.0f || aspect >= keepWidthOfAspect) return fov;
+    const float t = std::tan(glm::radians(fov) * 0.5f) * keepWidthOfAspect / aspect;
+    return std::clamp(glm::degrees(2.0f * std::atan(t)), 1.0f, 179.0f);
+}
+
 glm::vec3 Camera::Forward() const {
     return rotation * glm::vec3(0.0f, 0.0f, -1.0f);
 }
@@ -42,8 +50,7 @@ glm::mat4 Camera::ProjectionMatrix() const {
         const float h = orthographicSize, w = h * Aspect();
         p = glm::ortho(-w, w, -h, h, nearPlane, farPlane);
     } else {
-        p = glm::perspective(glm::radians(std::clamp(verticalFov, 1.0f, 179.0f)), Aspect(),
-                             nearPlane, farPlane);
+        p = glm::perspective(glm::radians(EffectiveVerticalFov()), Aspect(), nearPlane, farPlane);
     }
     if (mirrorX) p = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) * p;
     return p;
@@ -65,7 +72,7 @@ glm::vec3 Camera::ScreenToWorld(const glm::vec3& screen) const {
     if (projection == Projection::Orthographic) {
         view = {ndc.x * orthographicSize * Aspect(), ndc.y * orthographicSize, -screen.z};
     } else {
-        const float t = std::tan(glm::radians(std::clamp(verticalFov, 1.0f, 179.0f)) * 0.5f);
+        const float t = std::tan(glm::radians(EffectiveVerticalFov()) * 0.5f);
         view = {ndc.x * t * Aspect() * screen.z, ndc.y * t * screen.z, -screen.z};
     }
     return position + rotation * view;

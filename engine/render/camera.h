@@ -23,7 +23,11 @@ struct Camera {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 
     Projection projection = Projection::Perspective;
-    float verticalFov = 60.0f;      // degrees, full angle, 1..179 (perspective)
+    float verticalFov = 60.0f;  // degrees, full angle, 1..179 (perspective)
+    // On a viewport narrower than this aspect (width over height), the vertical view widens
+    // so the sides show what they show at this aspect: a taller phone sees more sky and
+    // ground, never less of the sides. 0 = off (the vertical view is always verticalFov).
+    float keepWidthOfAspect = 0.0f;
     float orthographicSize = 5.0f;  // metres, half the view height (orthographic)
     float nearPlane = 0.1f;         // metres, > 0
     float farPlane = 500.0f;        // metres, > nearPlane
@@ -35,6 +39,8 @@ struct Camera {
     bool mirrorX = false;
 
     float Aspect() const;
+    // verticalFov, widened for a viewport narrower than keepWidthOfAspect (degrees).
+    float EffectiveVerticalFov() const;
     glm::vec3 Forward() const;
     glm::vec3 Right() const;
     glm::vec3 Up() const;

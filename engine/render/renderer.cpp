@@ -359,6 +359,11 @@ void BindTexture(const Texture& t, uint64_t context, FrameStats& stats) {
 }  // namespace
 
 void Renderer::Render(const Frame& frame, int width, int height) {
+    Render(frame, 0, 0, width, height, height);
+}
+
+void Renderer::Render(const Frame& frame, int x, int y, int width, int height,
+                      int framebufferHeight) {
     _stats = {};
     Gl& gl = *_gl;
     for (const detail::GpuRelease& r : detail::TakeGpuReleases(_context)) {
@@ -368,8 +373,11 @@ void Renderer::Render(const Frame& frame, int width, int height) {
     }
     width = std::max(width, 1);
     height = std::max(height, 1);
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
+    // GL counts rows from the bottom; the scissor keeps the clears inside the rectangle.
+    const int glY = framebufferHeight - y - height;
+    glViewport(x, glY, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, glY, width, height);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
@@ -531,6 +539,7 @@ void Renderer::Render(const Frame& frame, int width, int height) {
     for (const RenderPass& overlay : frame.overlays) drawPass(overlay, false);
     glBindVertexArray(0);
     glUseProgram(0);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -69,6 +69,9 @@ public:
     // Renders into the bound framebuffer at width x height pixels. Each pass's camera is used
     // with that viewport size (its own viewportWidth/Height are overridden).
     void Render(const Frame& frame, int width, int height);
+    // The same into one rectangle of a framebuffer `framebufferHeight` pixels high (x, y from
+    // its top-left corner); the pixels outside it are left as they are.
+    void Render(const Frame& frame, int x, int y, int width, int height, int framebufferHeight);
 
     // Counters of the last Render call.
     const FrameStats& Stats() const { return _stats; }

@@ -6,6 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/render/material.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,10 @@ public:
     std::vector<MaterialRef> materials;
     bool visible = true;
     bool isStatic = false;
+    // Called when the renderer is about to be drawn (each pass that takes it), before its
+    // mesh is read: a mesh made only for the eye can be brought up to date here, so that
+    // nothing is spent on it where nothing is drawn.
+    std::function<void()> onWillRender;
 
     void SetMaterial(std::shared_ptr<Material> m) {
         materials.clear();

@@ -33,7 +33,9 @@ Material& MeshRenderer::EditMaterial(size_t i) {
     return materials[i].Edit();
 }
 
-void MeshRenderer::Awake() { RenderSystem::Get().Add(this); }
+void MeshRenderer::Awake() {
+    RenderSystem::Get().Add(this);
+}
 void MeshRenderer::OnDestroy() {
     if (RenderSystem* s = GetEngine().GetSystem<RenderSystem>()) s->Remove(this);
 }
@@ -51,7 +53,9 @@ SceneCamera* SceneCamera::Main() {
     return best;
 }
 
-void SceneCamera::OnEnable() { RenderSystem::Get().Add(this); }
+void SceneCamera::OnEnable() {
+    RenderSystem::Get().Add(this);
+}
 void SceneCamera::OnDisable() {
     if (RenderSystem* s = GetEngine().GetSystem<RenderSystem>()) s->Remove(this);
 }
@@ -65,6 +69,7 @@ Camera SceneCamera::ToRenderCamera() const {
     c.rotation = t.Rotation() * glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
     c.mirrorX = true;
     c.verticalFov = fieldOfView;
+    c.keepWidthOfAspect = keepWidthOfAspect;
     c.nearPlane = nearPlane;
     c.farPlane = farPlane;
     c.viewportWidth = Engine::Current().ScreenWidth();
@@ -86,7 +91,9 @@ SceneLight* SceneLight::Main() {
     RenderSystem* s = Engine::Current().GetSystem<RenderSystem>();
     return s && !s->Lights().empty() ? s->Lights().front() : nullptr;
 }
-void SceneLight::OnEnable() { RenderSystem::Get().Add(this); }
+void SceneLight::OnEnable() {
+    RenderSystem::Get().Add(this);
+}
 void SceneLight::OnDisable() {
     if (RenderSystem* s = GetEngine().GetSystem<RenderSystem>()) s->Remove(this);
 }
@@ -104,15 +111,27 @@ void RenderSystem::Remove(MeshRenderer* r) {
 void RenderSystem::Add(SceneCamera* c) {
     if (std::find(_cameras.begin(), _cameras.end(), c) == _cameras.end()) _cameras.push_back(c);
 }
-void RenderSystem::Remove(SceneCamera* c) { Erase(_cameras, c); }
+void RenderSystem::Remove(SceneCamera* c) {
+    Erase(_cameras, c);
+}
 void RenderSystem::Add(SceneLight* l) {
     if (std::find(_lights.begin(), _lights.end(), l) == _lights.end()) _lights.push_back(l);
 }
-void RenderSystem::Remove(SceneLight* l) { Erase(_lights, l); }
-void RenderSystem::Add(ParticleSystem* p) { _particles.push_back(p); }
-void RenderSystem::Remove(ParticleSystem* p) { Erase(_particles, p); }
+void RenderSystem::Remove(SceneLight* l) {
+    Erase(_lights, l);
+}
+void RenderSystem::Add(ParticleSystem* p) {
+    _particles.push_back(p);
+}
+void RenderSystem::Remove(ParticleSystem* p) {
+    Erase(_particles, p);
+}
 
 void RenderSystem::SetRenderer(Renderer* renderer, int width, int height) {
+    if (renderer != _renderer) {
+        _backdrop.reset();  // its GL objects belong to the old renderer's context
+        _backdropFailed = false;
+    }
     _renderer = renderer;
     SetViewport(width, height);
 }
@@ -121,13 +140,16 @@ void RenderSystem::SetViewport(int width, int height) {
     _height = height;
 }
 
-const FrameStats& RenderSystem::Stats() const { return _renderer ? _renderer->Stats() : _noStats; }
+const FrameStats& RenderSystem::Stats() const {
+    return _renderer ? _renderer->Stats() : _noStats;
+}
 
 void RenderSystem::AddItems(RenderPass& pass, uint32_t mask, bool includeStatic) {
     for (MeshRenderer* r : _renderers) {
         if (!Drawable(r)) continue;
         if (!(mask & (1u << (r->GetSceneObject().Layer() & 31)))) continue;
         if (r->isStatic && includeStatic) continue;  // drawn by the batch
+        if (r->onWillRender) r->onWillRender();
         pass.Add(*r->mesh, std::span<const MaterialRef>(r->materials),
                  r->GetTransform().LocalToWorldMatrix());
     }
@@ -194,7 +216,19 @@ const Frame& RenderSystem::BuildFrame() {
 void RenderSystem::Render() {
     if (!_renderer) return;
     BuildFrame();
-    _renderer->Render(_frame, _width, _height);
+    const ScreenLayout& layout = Engine::Current().GetScreenLayout();
+    const PixelRect& play = layout.playArea;
+    const bool isWindow = layout.windowWidth == _width && layout.windowHeight == _height;
+    if (!isWindow || (play.width == _width && play.height == _height)) {
+        _renderer->Render(_frame, _width, _height);
+        return;
+    }
+    if (!_backdrop && !_backdropFailed) {
+        _backdrop = Backdrop::Create();
+        _backdropFailed = !_backdrop;
+    }
+    if (_backdrop) _backdrop->Draw(BackdropColoursFor(_frame.settings), _width, _height, play);
+    _renderer->Render(_frame, play.x, play.y, play.width, play.height, _height);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // Without a renderer (headless) the frame is still built, so tests can read it.
 
 #include "engine/core/engine.h"
+#include "engine/render/backdrop.h"
 #include "engine/render/renderer.h"
 #include "engine/render/static_batch.h"
 
@@ -26,6 +27,8 @@ public:
 
     // Draws into the current GL context from now on (the window's); null stops drawing.
     void SetRenderer(Renderer* renderer, int width, int height);
+    // The framebuffer's size in pixels. When it is the engine's window, the world is drawn in
+    // the play area and the bars beside it get the backdrop.
     void SetViewport(int width, int height);
     // The frame of the current scene state (built by Render, or on demand).
     const Frame& BuildFrame();
@@ -51,6 +54,8 @@ private:
     void AddItems(RenderPass& pass, uint32_t mask, bool includeStatic);
     RenderSettings _settings;
     Renderer* _renderer = nullptr;
+    std::unique_ptr<Backdrop> _backdrop;  // made on the renderer's context when first needed
+    bool _backdropFailed = false;
     int _width = 0, _height = 0;
     std::vector<MeshRenderer*> _renderers;
     std::vector<SceneCamera*> _cameras;

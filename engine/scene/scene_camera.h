@@ -13,9 +13,12 @@ namespace engine {
 class SceneCamera : public Behaviour {
 public:
     float fieldOfView = 60.0f;  // degrees, vertical, 1..179
-    float nearPlane = 0.1f;     // metres
-    float farPlane = 300.0f;    // metres
-    int depth = 0;              // lower draws first; the lowest is the world camera
+    // Screens narrower than this (width over height) widen the vertical view to keep the
+    // sides in view (Camera::keepWidthOfAspect); 0 = off. The portrait game's 9:16.
+    float keepWidthOfAspect = 9.0f / 16.0f;
+    float nearPlane = 0.1f;              // metres
+    float farPlane = 300.0f;             // metres
+    int depth = 0;                       // lower draws first; the lowest is the world camera
     uint32_t cullingMask = 0xFFFFFFFFu;  // layers it draws (bit i = layer i)
     bool fog = true;
 
@@ -38,7 +41,7 @@ protected:
 class SceneLight : public Behaviour {
 public:
     glm::vec3 colour{1.0f, 0.97f, 0.9f};  // linear 0..1
-    float intensity = 0.75f;               // 0..4
+    float intensity = 0.75f;              // 0..4
     static SceneLight* Main();
 
 protected:

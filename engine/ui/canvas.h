@@ -7,13 +7,17 @@
 
 namespace engine {
 
-// The root of one screen-space overlay. Its rectangle is the whole screen (its own anchors and
-// position are not used). A canvas under another canvas is drawn as part of the outer one.
+// The root of one screen-space overlay. Its rectangle is the play area, less the unsafe edges
+// of the screen (its own anchors and position are not used); an element that covers the
+// screen (RectTransform::coverScreen) still reaches those edges. A canvas under another
+// canvas is drawn as part of the outer one.
 class Canvas final : public UiBehaviour {
 public:
     // Root canvases draw in increasing order (the highest on top, and first to take the
     // pointer); equal orders draw in the order the canvases were enabled.
     int sortOrder = 0;
+    // False: the rectangle is the whole play area, unsafe edges included.
+    bool fitSafeArea = true;
 
     // Size in canvas units and pixels per canvas unit, for the engine's current screen.
     glm::vec2 Size() const;
@@ -33,6 +37,11 @@ class CanvasScaler final : public UiBehaviour {
 public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    // MatchWidthOrHeight blends the two scales by matchWidthOrHeight; Expand takes the
+    // smaller, so the whole reference resolution always fits and the canvas only grows past
+    // it along one axis.
+    enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     // The layout's design size, canvas units (portrait).
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
     // 0 = scale by width, 1 = by height; between blends the two in log space. 0..1.
@@ -40,7 +49,7 @@ public:
     // ConstantPixelSize: pixels per canvas unit, > 0.
     float scaleFactor = 1.0f;
 
-    // Pixels per canvas unit for a screen of this size (pixels).
+    // Pixels per canvas unit for a canvas rectangle of this size (pixels).
     float ScaleFor(int screenWidth, int screenHeight) const;
 
     Part PartKind() const override { return Part::Scaler; }

@@ -6,8 +6,9 @@
 // Transform local scale (x, y) and rotation about Z, and the canvas scaler.
 //
 // Canvas units: +x right, +y up, (0, 0) at the anchors' reference point. Anchors and pivots are
-// fractions 0..1 of a rectangle, (0, 0) its bottom-left corner. Screen pixels have their origin
-// at the top-left corner of the screen, +y down (like the pointer).
+// fractions 0..1 of a rectangle, (0, 0) its bottom-left corner. Screen pixels are pixels of the
+// play area (engine/core/screen_layout.h) with their origin at its top-left corner, +y down
+// (like the pointer).
 
 #include "engine/core/object.h"
 #include "engine/ui/ui_types.h"
@@ -38,6 +39,9 @@ public:
     glm::vec2 sizeDelta{100.0f, 100.0f};
     // Inside a layout group: placed by its own anchors instead of by the group.
     bool ignoreLayout = false;
+    // Ignores the anchors and covers the whole play area, unsafe edges included: dim layers
+    // and fades, which must not leave a band of the game uncovered beside a notch.
+    bool coverScreen = false;
 
     void SetAnchors(glm::vec2 min, glm::vec2 max) {
         anchorMin = min;

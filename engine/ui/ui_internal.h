@@ -12,6 +12,7 @@ struct ImFont;
 struct ImFontAtlas;
 
 namespace engine {
+struct ScreenLayout;
 class Canvas;
 class Graphic;
 class Transform;
@@ -29,8 +30,8 @@ struct Frame {
 
 // The object's RectTransform, or null.
 RectTransform* FindRect(const SceneObject& object);
-// The whole screen, for a root canvas.
-Frame CanvasFrame(const Canvas& canvas, int screenWidth, int screenHeight);
+// The play area (less its unsafe edges when the canvas fits the safe area), for a root canvas.
+Frame CanvasFrame(const Canvas& canvas, const ScreenLayout& layout);
 // A child whose pivot sits at `pivotPosition` (parent's local units) with this size.
 Frame ChildFrame(const Frame& parent, const RectTransform& rt, glm::vec2 pivotPosition,
                  glm::vec2 size);

@@ -82,7 +82,7 @@ bool RectTransform::ComputeFrame(UiMatrix& toScreen, UiRect& rect) const {
     }
     const Engine& engine = GetEngine();
     const RectTransform* root = ui_detail::FindRect(path[canvasAt]->GetSceneObject());
-    Frame f = ui_detail::CanvasFrame(*root->_canvas, engine.ScreenWidth(), engine.ScreenHeight());
+    Frame f = ui_detail::CanvasFrame(*root->_canvas, engine.GetScreenLayout());
     std::vector<LayoutSlot> slots;
     for (int i = canvasAt - 1; i >= 0; --i) {
         const Transform& parent = *path[i + 1];
@@ -215,21 +215,32 @@ float CanvasScaler::ScaleFor(int screenWidth, int screenHeight) const {
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     const float logW = std::log2(std::max(1, screenWidth) / w);
     const float logH = std::log2(std::max(1, screenHeight) / h);
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::exp2(std::min(logW, logH));
     return std::exp2(logW + (logH - logW) * m);
 }
 
+namespace {
+
+// The canvas's rectangle in play-area pixels.
+PixelRect CanvasPixels(const Canvas& canvas, const ScreenLayout& layout) {
+    if (canvas.fitSafeArea) return layout.SafeRect();
+    return {0, 0, layout.playArea.width, layout.playArea.height};
+}
+
+}  // namespace
+
 float Canvas::ScaleFactor() const {
-    const Engine& e = GetEngine();
     const RectTransform* rt = FindRectTransform();
     const CanvasScaler* scaler = rt ? rt->GetCanvasScaler() : nullptr;
     if (!scaler) scaler = GetComponent<CanvasScaler>();
     if (!scaler || !scaler->Enabled()) return 1.0f;
-    return scaler->ScaleFor(e.ScreenWidth(), e.ScreenHeight());
+    const PixelRect r = CanvasPixels(*this, GetEngine().GetScreenLayout());
+    return scaler->ScaleFor(r.width, r.height);
 }
 
 glm::vec2 Canvas::Size() const {
-    const Engine& e = GetEngine();
-    return glm::vec2(e.ScreenWidth(), e.ScreenHeight()) / ScaleFactor();
+    const PixelRect r = CanvasPixels(*this, GetEngine().GetScreenLayout());
+    return glm::vec2(r.width, r.height) / ScaleFactor();
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -347,15 +358,16 @@ RectTransform* FindRect(const SceneObject& object) {
     return nullptr;
 }
 
-Frame CanvasFrame(const Canvas& canvas, int screenWidth, int screenHeight) {
+Frame CanvasFrame(const Canvas& canvas, const ScreenLayout& layout) {
     const float s = canvas.ScaleFactor();
-    const glm::vec2 size = glm::vec2(std::max(1, screenWidth), std::max(1, screenHeight)) / s;
+    const PixelRect r = CanvasPixels(canvas, layout);
+    const glm::vec2 size = glm::vec2(std::max(1, r.width), std::max(1, r.height)) / s;
     Frame f;
     f.rect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
     // Canvas units (centre origin, +y up) to pixels (top-left origin, +y down).
     f.toScreen.x = {s, 0.0f};
     f.toScreen.y = {0.0f, -s};
-    f.toScreen.t = {size.x * 0.5f * s, size.y * 0.5f * s};
+    f.toScreen.t = {r.x + size.x * 0.5f * s, r.y + size.y * 0.5f * s};
     return f;
 }
 
@@ -387,6 +399,16 @@ Frame ChildFrame(const Frame& parent, const RectTransform& rt, glm::vec2 pivotPo
 }
 
 Frame AnchoredFrame(const Frame& parent, const RectTransform& rt) {
+    if (rt.coverScreen) {
+        // The whole play area, in the parent's units.
+        const Engine& e = rt.GetEngine();
+        const UiMatrix toParent = parent.toScreen.Inverse();
+        const glm::vec2 a = toParent.Apply({0.0f, 0.0f});
+        const glm::vec2 b = toParent.Apply(
+            {static_cast<float>(e.ScreenWidth()), static_cast<float>(e.ScreenHeight())});
+        const glm::vec2 lo = glm::min(a, b), size = glm::abs(b - a);
+        return ChildFrame(parent, rt, lo + size * rt.pivot, size);
+    }
     const UiRect& p = parent.rect;
     const glm::vec2 aMin = p.Min() + rt.anchorMin * p.Size();
     const glm::vec2 aMax = p.Min() + rt.anchorMax * p.Size();

@@ -220,11 +220,11 @@ void UiSystem::Layout() {
     m.slots.clear();
     if (!_engine) return;
     m.SortCanvases();
-    const int w = _engine->ScreenWidth(), h = _engine->ScreenHeight();
+    const ScreenLayout& layout = _engine->GetScreenLayout();
     for (const auto& r : m.sorted) {
         Impl::Span span{r.canvas, static_cast<int>(m.nodes.size()), 0,
                         static_cast<int>(m.hits.size()), 0};
-        const Frame frame = ui_detail::CanvasFrame(*r.canvas, w, h);
+        const Frame frame = ui_detail::CanvasFrame(*r.canvas, layout);
         m.Visit(r.canvas->GetTransform(), &r.canvas->GetRectTransform(), frame, {});
         span.nodeEnd = static_cast<int>(m.nodes.size());
         span.hitEnd = static_cast<int>(m.hits.size());
@@ -309,7 +309,12 @@ void UiSystem::Render() {
         }
     }
     Layout();
-    Draw(_glReady);
+    // Draw lists only for a back-end that draws them; headless nobody would read them
+    // (BuildDrawLists makes them on demand).
+    if (_glReady)
+        Draw(true);
+    else
+        _stats = {};
 }
 
 const UiFrameStats& UiSystem::BuildDrawLists() {
@@ -365,8 +370,15 @@ void UiSystem::Draw(bool gl) {
         }
     }
     ImGui::Render();
-    const ImDrawData* data = ImGui::GetDrawData();
+    ImDrawData* data = ImGui::GetDrawData();
     if (data) {
+        // Geometry is in play-area pixels; drawn into the window at the play area's place
+        // (and clipped to it, since ImGui's screen is the play area).
+        const ScreenLayout& l = _engine->GetScreenLayout();
+        data->DisplayPos =
+            ImVec2(-static_cast<float>(l.playArea.x), -static_cast<float>(l.playArea.y));
+        data->DisplaySize =
+            ImVec2(static_cast<float>(l.windowWidth), static_cast<float>(l.windowHeight));
         for (int i = 0; i < data->CmdListsCount; ++i) {
             ++_stats.drawLists;
             _stats.drawCommands += data->CmdLists[i]->CmdBuffer.Size;
@@ -374,7 +386,7 @@ void UiSystem::Draw(bool gl) {
         _stats.vertices = data->TotalVtxCount;
         _stats.indices = data->TotalIdxCount;
     }
-    if (gl && data) ImGui_ImplOpenGL3_RenderDrawData(const_cast<ImDrawData*>(data));
+    if (gl && data) ImGui_ImplOpenGL3_RenderDrawData(data);
 }
 
 }  // namespace engine

@@ -609,6 +609,31 @@ int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Col
     return static_cast<int>(out.size());
 }
 
+int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out,
+                                 LayerMask mask, QueryTriggerInteraction triggers,
+                                 ColliderTest accept, const void* context) {
+    if (!accept) return OverlapSphere(center, radius, out, mask, triggers);
+    Flush();
+    struct Ask {
+        ColliderTest accept;
+        const void* context;
+    } ask{accept, context};
+    PhysicsWorld::ColliderPrefilter prefilter;
+    prefilter.context = &ask;
+    prefilter.accept = [](const void* c, const PhysicsCollider& handle) {
+        const Ask& a = *static_cast<const Ask*>(c);
+        const Collider* component = ComponentOf(&handle);
+        return component && a.accept(a.context, *component);
+    };
+    std::vector<PhysicsCollider*>& raw = _overlapScratch;
+    raw.clear();
+    _world->OverlapSphere(center, radius, raw, MakeFilter(mask, triggers), prefilter);
+    out.clear();
+    for (PhysicsCollider* c : raw)
+        if (Collider* component = ComponentOf(c)) out.push_back(component);
+    return static_cast<int>(out.size());
+}
+
 // Physics facade -------------------------------------------------------------------------------
 
 PhysicsSystem& Physics::System() {
@@ -668,6 +693,13 @@ int Physics::OverlapSphereNonAlloc(glm::vec3 center, float radius,
                                    std::vector<Collider*>& colliders, LayerMask layerMask,
                                    QTI triggers) {
     return System().OverlapSphere(center, radius, colliders, layerMask, triggers);
+}
+
+int Physics::OverlapSphereNonAlloc(glm::vec3 center, float radius,
+                                   std::vector<Collider*>& colliders, LayerMask layerMask,
+                                   QTI triggers, PhysicsSystem::ColliderTest accept,
+                                   const void* context) {
+    return System().OverlapSphere(center, radius, colliders, layerMask, triggers, accept, context);
 }
 
 bool Physics::CheckSphere(glm::vec3 center, float radius, LayerMask layerMask, QTI triggers) {

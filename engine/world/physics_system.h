@@ -101,6 +101,11 @@ public:
                       QueryTriggerInteraction triggers);
     int OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
                       QueryTriggerInteraction triggers);
+    // A cheap test a collider must pass to be in an overlap's answer; objects with no such
+    // collider skip the exact contact test.
+    using ColliderTest = bool (*)(const void* context, const Collider& collider);
+    int OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
+                      QueryTriggerInteraction triggers, ColliderTest accept, const void* context);
 
 private:
     friend class Collider;
@@ -177,6 +182,12 @@ public:
                                      std::vector<Collider*>& colliders,
                                      LayerMask layerMask = kAllLayers,
                                      QTI triggers = QTI::UseGlobal);
+    // The same colliders as above, in the same order, less those `accept` turns away; the
+    // exact (costly) contact test runs only on objects with a collider that passes.
+    static int OverlapSphereNonAlloc(glm::vec3 center, float radius,
+                                     std::vector<Collider*>& colliders, LayerMask layerMask,
+                                     QTI triggers, PhysicsSystem::ColliderTest accept,
+                                     const void* context);
     static bool CheckSphere(glm::vec3 center, float radius, LayerMask layerMask = kAllLayers,
                             QTI triggers = QTI::UseGlobal);
 

@@ -62,6 +62,31 @@ float VehicleBody::SteerAngle(int wheel) const {
     return wheel >= 0 && wheel < WheelCount() ? _wheels[wheel].steer : 0.0f;
 }
 
+void VehicleBody::SetFrictionSlip(int wheel, float grip) {
+    if (!Valid(wheel, "friction slip")) return;
+    if (!(grip >= 0.0f)) {
+        Log::Error("VehicleBody on \"{}\": friction slip {} must be >= 0", GetSceneObject().Name(),
+                   grip);
+        return;
+    }
+    _wheels[wheel].desc.frictionSlip = grip;
+    if (_vehicle) _vehicle->SetFrictionSlip(wheel, grip);
+}
+
+float VehicleBody::FrictionSlip(int wheel) const {
+    return wheel >= 0 && wheel < WheelCount() ? _wheels[wheel].desc.frictionSlip : 0.0f;
+}
+
+void VehicleBody::SetWheelEnabled(int wheel, bool enabled) {
+    if (!Valid(wheel, "enabling")) return;
+    _wheels[wheel].enabled = enabled;
+    if (_vehicle) _vehicle->SetWheelEnabled(wheel, enabled);
+}
+
+bool VehicleBody::IsWheelEnabled(int wheel) const {
+    return wheel >= 0 && wheel < WheelCount() && _wheels[wheel].enabled;
+}
+
 float VehicleBody::ForwardSpeed() const {
     return _vehicle && _vehicle->Chassis() ? _vehicle->ForwardSpeed() : 0.0f;
 }
@@ -104,6 +129,7 @@ void VehicleBody::FixedUpdate() {
         _vehicle->SetMotorTorque(i, _wheels[i].motor);
         _vehicle->SetBrakeTorque(i, _wheels[i].brake);
         _vehicle->SetSteering(i, glm::radians(_wheels[i].steer));
+        _vehicle->SetWheelEnabled(i, _wheels[i].enabled);
     }
 }
 

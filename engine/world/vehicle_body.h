@@ -33,6 +33,13 @@ public:
     // Degrees about the chassis' up axis; positive turns the wheel's forward towards +x.
     void SetSteerAngle(int wheel, float degrees);
     float SteerAngle(int wheel) const;
+    // Tyre grip (a multiple of the wheel's load), >= 0; 0 lets the car slide freely.
+    void SetFrictionSlip(int wheel, float grip);
+    float FrictionSlip(int wheel) const;
+    // A disabled wheel casts no ray and gives no force (a wheel that came off).
+    void SetWheelEnabled(int wheel, bool enabled);
+    bool IsWheelEnabled(int wheel) const;
+    const WheelDesc& GetWheelDesc(int wheel) const { return _wheels.at(wheel).desc; }
 
     // m/s along the chassis' forward axis; 0 while the vehicle is not in the world.
     float ForwardSpeed() const;
@@ -57,6 +64,7 @@ private:
         float motor = 0.0f;
         float brake = 0.0f;
         float steer = 0.0f;  // degrees
+        bool enabled = true;
     };
     std::vector<Wheel> _wheels;
     Vehicle* _vehicle = nullptr;

@@ -1,4 +1,5 @@
 #include "game/autoplay/autoplayer.h"
+#include "game/autoplay/kind_reader.h"
 
 #include "core/helpers/enum_extensions.h"
 #include "core/prefs/prefs_container.h"
@@ -14,6 +15,7 @@
 #include "engine/world/physics_system.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/field_of_view.h"
+#include "game/enemies/surveillance_camera.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "game/flow/level_manager.h"
@@ -30,8 +32,6 @@
 namespace fletch {
 namespace {
 
-// Where the finger aims on a guard: the middle of the chest, metres above the feet.
-constexpr float kChestHeight = 1.2f;
 // A guard counts as moving once it has left a circle of this radius, metres.
 constexpr float kStillRadius = 0.03f;
 // Remembered cone poses closer than these to one already kept are not kept again.
@@ -142,6 +142,7 @@ void Autoplayer::StartAttempt() {
     _levelObject = CurrentLevel();
     _watch.clear();
     _target = nullptr;
+    _targetCamera = nullptr;
 }
 
 void Autoplayer::RememberStation() {
@@ -307,8 +308,7 @@ void Autoplayer::ObserveGuards(const std::vector<Enemy*>& guards) {
 bool Autoplayer::ChestOnScreen(const Enemy& guard, glm::vec2& pixel) const {
     engine::SceneCamera* camera = engine::SceneCamera::Main();
     if (!camera) return false;
-    const glm::vec3 chest = guard.GetTransform().Position() + glm::vec3(0, kChestHeight, 0);
-    const glm::vec3 p = camera->WorldToScreenPoint(chest);
+    const glm::vec3 p = camera->WorldToScreenPoint(autoplay::AimPointOf(guard));
     const float w = static_cast<float>(_engine.ScreenWidth());
     const float h = static_cast<float>(_engine.ScreenHeight());
     if (p.z <= 0.1f || p.x < kScreenMargin || p.y < kScreenMargin || p.x > w - kScreenMargin ||
@@ -322,6 +322,30 @@ bool Autoplayer::ChestOnScreen(const Enemy& guard, glm::vec2& pixel) const {
                                   engine::kAllLayers, engine::QueryTriggerInteraction::Ignore))
         return false;
     return hit.collider && hit.collider->GetTransform().IsChildOf(guard.GetTransform());
+}
+
+bool Autoplayer::CameraOnScreen(const SurveillanceCamera& c, glm::vec2& pixel) const {
+    engine::SceneCamera* camera = engine::SceneCamera::Main();
+    if (!camera) return false;
+    const glm::vec3 p = camera->WorldToScreenPoint(autoplay::CameraHeadPoint(c));
+    const float w = static_cast<float>(_engine.ScreenWidth());
+    const float h = static_cast<float>(_engine.ScreenHeight());
+    if (p.z <= 0.1f || p.x < kScreenMargin || p.y < kScreenMargin || p.x > w - kScreenMargin ||
+        p.y > h - kScreenMargin)
+        return false;
+    pixel = {p.x, p.y};
+    const engine::Ray ray = camera->ScreenPointToRay(pixel);
+    engine::PhysicsHit hit;
+    if (!engine::Physics::Raycast(ray.origin, ray.direction, hit, engine::Physics::kInfinity,
+                                  engine::kAllLayers, engine::QueryTriggerInteraction::Ignore))
+        return false;
+    return hit.collider && c.RotatorVisual() &&
+           hit.collider->GetTransform().IsChildOf(*c.RotatorVisual());
+}
+
+bool Autoplayer::CameraStillUp() const {
+    // The camera shows it: the head droops and the cone greys the moment it breaks.
+    return _targetCamera && _targetCamera->IsWorking();
 }
 
 AimController* Autoplayer::Marker() const {
@@ -394,9 +418,9 @@ void Autoplayer::Play() {
             return;
         case Finger::Aiming: {
             glm::vec2 target = _aimAt;
-            const bool alive =
-                _target && std::find(live.begin(), live.end(), _target) != live.end();
+            bool alive = _target && std::find(live.begin(), live.end(), _target) != live.end();
             if (alive && ChestOnScreen(*_target, target)) _aimAt = target;  // it may walk
+            if (_targetCamera) alive = CameraStillUp();
             const double held = Now() - _fingerSince;
             const bool onTarget = AimError(target) <= kAimTolerance;
             if (!alive || (weapon->IsAimed() && held >= kMinHold && onTarget) || held >= kMaxHold) {
@@ -417,7 +441,9 @@ void Autoplayer::Play() {
             }
             {
                 const bool targetDown =
-                    !_target || std::find(live.begin(), live.end(), _target) == live.end();
+                    _targetCamera
+                        ? !CameraStillUp()
+                        : !_target || std::find(live.begin(), live.end(), _target) == live.end();
                 const double since = Now() - _fingerSince;
                 if (since >= kMinCooling && (targetDown || since >= kFlightWait) &&
                     weapon->IsCanShoot() && !weapon->IsShooting())
@@ -463,7 +489,13 @@ void Autoplayer::Play() {
         return engine::Physics::Raycast(from, d / length, length, walls,
                                         engine::QueryTriggerInteraction::Ignore);
     };
-    const std::vector<autoplay::GuardView> views = ViewGuards(live);
+    std::vector<autoplay::GuardView> views = ViewGuards(live);
+    // The station's cameras watch and can be shot like guards (see kind_reader.h).
+    const std::vector<SurveillanceCamera*> cameras = autoplay::StationCameras(*station);
+    for (SurveillanceCamera* c : cameras) {
+        glm::vec2 pixel;
+        views.push_back(autoplay::ViewCamera(*c, CameraOnScreen(*c, pixel)));
+    }
     const glm::vec3 shooter = camera->GetTransform().Position();
     const autoplay::SightMargins margins;
     std::optional<size_t> choice =
@@ -484,6 +516,20 @@ void Autoplayer::Play() {
         return;
     }
     glm::vec2 pixel;
+    _targetCamera = nullptr;
+    if (*choice >= live.size()) {
+        SurveillanceCamera* c = cameras[*choice - live.size()];
+        if (!CameraOnScreen(*c, pixel)) return;
+        _targetCamera = c;
+        _target = nullptr;
+        _aimAt = pixel;
+        _lastSafeShot = Now();
+        engine::Log::Debug("autoplay: station {}: aiming at a camera", _station);
+        Queue(static_cast<int>(engine::PointerAction::Down), FingerFor(pixel, true));
+        _finger = Finger::Aiming;
+        _fingerSince = Now();
+        return;
+    }
     if (!ChestOnScreen(*live[*choice], pixel)) return;
     _target = live[*choice];
     _aimAt = pixel;

@@ -30,6 +30,7 @@ namespace fletch {
 class AimController;
 class Enemy;
 class LevelPreset;
+class SurveillanceCamera;
 
 struct AutoplayOptions {
     int levels = 1;                // levels to finish, >= 1
@@ -94,6 +95,9 @@ private:
     void ObserveGuards(const std::vector<Enemy*>& guards);
     std::vector<autoplay::GuardView> ViewGuards(const std::vector<Enemy*>& guards) const;
     bool ChestOnScreen(const Enemy& guard, glm::vec2& pixel) const;
+    // The camera's head on screen with nothing in front of it.
+    bool CameraOnScreen(const SurveillanceCamera& camera, glm::vec2& pixel) const;
+    bool CameraStillUp() const;
     void Queue(int action, glm::vec2 pixel);
     // The aim marker the player sees, if the character has one.
     AimController* Marker() const;
@@ -122,6 +126,7 @@ private:
     int _station = -1;
     const void* _levelObject = nullptr;
     Enemy* _target = nullptr;
+    SurveillanceCamera* _targetCamera = nullptr;  // a camera is the target instead
     int _attempt = 1;
     int _levelsFinished = 0;
     int _wins = 0;

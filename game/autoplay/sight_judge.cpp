@@ -79,7 +79,9 @@ std::optional<size_t> ChooseTarget(const std::vector<GuardView>& guards, const g
     for (size_t i = 0; i < guards.size(); ++i) {
         const GuardView& g = guards[i];
         if (!g.isStill || !g.inLineOfFire) continue;
-        const std::vector<glm::vec3> body = BodyLandingPoints(g.feet, g.feet - shooter, m);
+        const std::vector<glm::vec3> body = g.isFixed
+                                                ? std::vector<glm::vec3>{g.feet}
+                                                : BodyLandingPoints(g.feet, g.feet - shooter, m);
         bool seen = false;
         for (size_t j = 0; j < guards.size() && !seen; ++j) {
             if (j != i) seen = AnyConeSees(guards[j].cones, poses, body, m, walls);

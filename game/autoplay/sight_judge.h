@@ -48,6 +48,7 @@ struct GuardView {
     bool isAlert = false;       // running for the alarm
     bool isStill = false;       // has not moved for a moment (a walker is not shot on the move)
     bool inLineOfFire = false;  // on screen with nothing in front of its chest
+    bool isFixed = false;       // a camera: shot, it stays where it is (nothing falls)
     // Its cone now, then every other pose it has been seen in at this station.
     std::vector<SightCone> cones;
 };

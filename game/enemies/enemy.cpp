@@ -3,6 +3,7 @@
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy_base.h"
 #include "game/enemies/enemy_modifiers.h"
+#include "game/enemies/enemy_with_button.h"
 #include "game/enemies/field_of_view.h"
 #include "game/enemies/target_detection_helper.h"
 #include "game/flow/game_manager.h"
@@ -68,6 +69,16 @@ template <class T>
 void Enemy::PlayEnemySound(T sound) {
     _playedSounds.push_back(SoundKey(sound));
     if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(sound);
+}
+
+// The variants play gameplay sounds of their own (armour, radio, the belly button).
+template void Enemy::PlayEnemySound<Core::SoundGameplay>(Core::SoundGameplay);
+
+void Enemy::PlayEnemySound(Core::SoundGameplay sound, float volume) {
+    _playedSounds.push_back(SoundKey(sound));
+    SoundSettings settings;
+    settings.Volume = volume;
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(sound, settings);
 }
 
 bool Enemy::IsCarLevel() const {
@@ -541,6 +552,15 @@ void Enemy::FailLevel() {
     if (!_isLive) return;
     GameManager* manager = GameManager::Instance();
     if (!manager || manager->GetGameState() != GameState::Gameplay) return;
+    // The belly-button enemy presses its own button: the camera zooms onto it.
+    if (dynamic_cast<const EnemyWithButton*>(this)) {
+        if (MainCharacter* character = manager->GetMainCharacter())
+            character->ZoomOnPosition(
+                GetTransform().Position() + glm::vec3(0, EnemyWithButton::kBellyZoomHeight, 0),
+                1.0f, EnemyWithButton::kBellyZoomStrange);
+        manager->SetGameStateIfChanged(GameState::Lose);
+        return;
+    }
     AlertButton* button = nullptr;
     if (LevelPreset* station = CurrentStationOf(*this)) button = station->GetAlertButton();
     const glm::vec3 target =

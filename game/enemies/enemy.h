@@ -24,6 +24,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,10 @@ class NavMeshAgent;
 }  // namespace engine
 
 namespace fletch {
+
+namespace Core {
+enum class SoundGameplay : int32_t;
+}
 
 class Ammo;
 class AlertButton;
@@ -313,6 +318,8 @@ protected:
     // Plays a sound through the audio service (when there is one) and notes its key.
     template <class T>
     void PlayEnemySound(T sound);
+    // The same at a volume of its own, 0..1.
+    void PlayEnemySound(Core::SoundGameplay sound, float volume);
     void PlayKillEffect(KillEffect killEffect, const glm::vec3& hitPosition,
                         const glm::vec3& ammoDiraction, bool isPlaySound);
     bool IsCarLevel() const;

@@ -5,6 +5,7 @@
 #include "core/settings/settings.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/enemy_base.h"
+#include "game/enemies/enemy_kind_looks.h"
 #include "game/enemies/enemy_modifiers.h"
 #include "game/enemies/target_detection_helper.h"
 #include "game/flow/game_manager.h"
@@ -144,6 +145,7 @@ EnemyBase& BuildEnemyBody(Enemy& enemy, Level* level) {
     for (engine::MeshRenderer* r : rig.Renderers()) visuals.push_back(&r->GetSceneObject());
     for (const std::string& name : enemy.Looks().Accessories)
         if (engine::SceneObject* a = AddAccessory(e, rig, name)) visuals.push_back(a);
+    DressEnemyKind(enemy, rig, visuals);
 
     // What projectiles hit and other enemies see.
     for (engine::Rigidbody* body : rig.Bodies())

@@ -144,6 +144,7 @@ void FieldOfView::Awake() {
     engine::SceneObject* fan = GetEngine().CreateObject("ViewMesh", &GetTransform());
     auto* renderer = fan->AddComponent<engine::MeshRenderer>();
     _meshRenderer = renderer;
+    renderer->onWillRender = [this] { BuildFanIfDue(); };
     auto material = std::make_shared<engine::Material>();
     material->name = "ViewMesh";
     material->colour = _startColor;
@@ -226,13 +227,27 @@ void FieldOfView::FindVisibleTargets() {
     const glm::vec3 origin = self.Position();
     const glm::vec3 forward = self.Forward();
     const float halfAngle = _viewAngle / 2.0f;
-    engine::Physics::OverlapSphereNonAlloc(origin, _viewRadius, _candidates, _targetMask);
+    // Only colliders whose centre lies inside the cone can be seen, and that test is cheap:
+    // the physics world runs its exact contact test with the sphere of reach only on bodies
+    // with such a collider (most ragdoll bodies in reach are behind or beside the watcher).
+    struct Cone {
+        glm::vec3 origin, forward;
+        float halfAngle;
+    } const cone{origin, forward, halfAngle};
+    auto inCone = [](const void* context, const engine::Collider& collider) {
+        const Cone& c = *static_cast<const Cone*>(context);
+        const glm::vec3 toTarget = collider.GetTransform().Position() - c.origin;
+        const float distance = glm::length(toTarget);
+        const glm::vec3 direction = distance > 1e-5f ? toTarget / distance : glm::vec3(0.0f);
+        return AngleBetween(c.forward, direction) < c.halfAngle;
+    };
+    engine::Physics::OverlapSphereNonAlloc(origin, _viewRadius, _candidates, _targetMask,
+                                           engine::Physics::QTI::UseGlobal, inCone, &cone);
     for (engine::Collider* candidate : _candidates) {
         engine::Transform& target = candidate->GetTransform();
         const glm::vec3 toTarget = target.Position() - origin;
         const float distance = glm::length(toTarget);
         const glm::vec3 direction = distance > 1e-5f ? toTarget / distance : glm::vec3(0.0f);
-        if (!(AngleBetween(forward, direction) < halfAngle)) continue;
         engine::PhysicsHit hit;
         if (distance > 1e-5f &&
             engine::Physics::Raycast(origin, direction, hit, distance, _obstacleMask)) {
@@ -281,6 +296,68 @@ EdgeInfo FieldOfView::FindEdge(const ViewCastInfo& minViewCast,
 
 void FieldOfView::DrawFieldOfView() {
     if (!GetSceneObject().ActiveInHierarchy() || !_viewMesh) return;
+    _isFanDue = true;
+}
+
+const engine::Mesh* FieldOfView::ViewMesh() const {
+    // Reading the fan is drawing it: a fan asked for is built first.
+    if (_isFanDue) const_cast<FieldOfView*>(this)->BuildFanIfDue();
+    return _viewMesh.get();
+}
+
+uint64_t FieldOfView::ScenerySignature() const {
+    // Every obstacle collider in reach, by identity and pose, folded into one number. The
+    // overlap's cheap test sees each collider the broad phase finds and keeps none, so no
+    // exact contact test runs.
+    uint64_t signature = 1469598103934665603ull;
+    auto fold = [](const void* context, const engine::Collider& collider) {
+        uint64_t& h = *static_cast<uint64_t*>(const_cast<void*>(context));
+        auto mix = [&h](const void* bytes, size_t n) {
+            const auto* b = static_cast<const unsigned char*>(bytes);
+            for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        };
+        const engine::Collider* identity = &collider;
+        const glm::vec3 position = collider.GetTransform().Position();
+        const glm::quat rotation = collider.GetTransform().Rotation();
+        const glm::vec3 scale = collider.GetTransform().LossyScale();
+        const bool enabled = collider.Enabled();
+        mix(&identity, sizeof identity);
+        mix(&position, sizeof position);
+        mix(&rotation, sizeof rotation);
+        mix(&scale, sizeof scale);
+        mix(&enabled, sizeof enabled);
+        return false;
+    };
+    std::vector<engine::Collider*>& none = const_cast<std::vector<engine::Collider*>&>(_candidates);
+    engine::Physics::OverlapSphereNonAlloc(GetTransform().Position(), _viewRadius, none,
+                                           _obstacleMask, engine::Physics::QTI::UseGlobal, fold,
+                                           &signature);
+    return signature;
+}
+
+void FieldOfView::BuildFanIfDue() {
+    if (!_isFanDue) return;
+    _isFanDue = false;
+    if (!GetSceneObject().ActiveInHierarchy() || !_viewMesh) return;
+    const engine::Transform& self = GetTransform();
+    FanKey key;
+    key.eye = self.Position();
+    key.forward = self.Forward();
+    key.right = self.Right();
+    key.viewRadius = _viewRadius;
+    key.viewAngle = _viewAngle;
+    key.meshResolution = _meshResolution;
+    key.edgeResolveIteractions = _edgeResolveIteractions;
+    key.edgeDstThreshold = _edgeDstThreshold;
+    key.obstacleMask = _obstacleMask;
+    key.scenery = ScenerySignature();
+    if (_hasFanKey && key == _fanKey) return;
+    _fanKey = key;
+    _hasFanKey = true;
+    BuildFan();
+}
+
+void FieldOfView::BuildFan() {
     // An opening angle times resolution below one half still gets one step.
     const int stepCount = std::max(1, RoundHalfEven(_viewAngle * _meshResolution));
     const float stepAngle = _viewAngle / static_cast<float>(stepCount);

@@ -21,6 +21,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -126,11 +127,14 @@ public:
     float Yaw() const;
 
     // Drawing --------------------------------------------------------------------------------
-    // Rebuilds the fan mesh (only while this object is active).
+    // Asks for the fan mesh of this frame (only while this object is active). The rays are
+    // cast when the fan is about to be drawn or is read through ViewMesh(), so a cone nobody
+    // draws (headless, off screen) costs nothing, and only when the cone's pose, its tuning
+    // or the obstacles in its reach changed since the fan was last built.
     void DrawFieldOfView();
     // The fan: vertex 0 is the eye, then the ray ends left to right, in this object's space
     // (drawn by the ViewMesh child, EyeHeight() lower). Null before the component woke.
-    const engine::Mesh* ViewMesh() const { return _viewMesh.get(); }
+    const engine::Mesh* ViewMesh() const;
     engine::MeshRenderer* GetMeshRenderer() const { return _meshRenderer.Get(); }
     // The colour of the renderer's shared material (the authored colour).
     glm::vec4 CurrentColor() const;
@@ -145,6 +149,20 @@ protected:
     void OnDestroy() override;
 
 private:
+    // What the fan was built from; equal keys give an equal fan.
+    struct FanKey {
+        glm::vec3 eye{0.0f};
+        glm::vec3 forward{0.0f};
+        glm::vec3 right{0.0f};
+        float viewRadius = 0.0f, viewAngle = 0.0f, meshResolution = 0.0f;
+        float edgeResolveIteractions = 0.0f, edgeDstThreshold = 0.0f;
+        engine::LayerMask obstacleMask = 0;
+        uint64_t scenery = 0;  // the obstacles in reach and their poses
+        bool operator==(const FanKey&) const = default;
+    };
+    void BuildFanIfDue();
+    void BuildFan();
+    uint64_t ScenerySignature() const;
     void PlaceViewMesh();
     bool CheckPositive(float value, const char* field, float kept) const;
     void TakeDefaultMasks();
@@ -169,6 +187,9 @@ private:
     // Reused every step and frame.
     std::vector<engine::Collider*> _candidates;
     std::vector<glm::vec3> _viewPoints;
+    bool _isFanDue = false;  // asked for and not yet built
+    bool _hasFanKey = false;
+    FanKey _fanKey;
 };
 
 // Builds a cone under `owner` (an enemy's root, whose origin is at its feet): a child

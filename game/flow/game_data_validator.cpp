@@ -67,6 +67,41 @@ bool TryLoad(const engine::JsonFile& file, const engine::JsonReader& root,
     return true;
 }
 
+// Without a scene to load after Init the game would stay on the Init scene for ever.
+void CheckStartScene(const engine::JsonReader& root, const std::string& className) {
+    if (className != "SceneSettingsManager") return;
+    if (!root.Has("LoadSceneAfterInitialize")) {
+        root.Fail("LoadSceneAfterInitialize",
+                  "required field is missing: without it the game never leaves the Init scene");
+    }
+    if (root.String("LoadSceneAfterInitialize") == "Init") {
+        root.Fail("LoadSceneAfterInitialize",
+                  "must name the scene that follows Init, not Init itself");
+    }
+}
+
+// Settings the game cannot play without, and what goes wrong when one is missing. A
+// missing asset is reported against the file it is authored in.
+struct RequiredAsset {
+    std::string_view className;
+    std::string_view without;
+};
+constexpr RequiredAsset kRequiredAssets[] = {
+    {"LevelManagerSettings", "there are no level lists"},
+    {"LevelThemesSettings", "levels get no theme"},
+    {"RankSettings", "kills pay no experience and there are no ranks"},
+};
+
+void CheckRequiredAssets(const GameSettings& game, const fs::path& coreDir, Faults& faults) {
+    for (const RequiredAsset& required : kRequiredAssets) {
+        const std::string name(required.className);
+        if (game.classesSeen.contains(name)) continue;
+        faults.Add((coreDir / (name + ".json")).string(), "",
+                   fmt::format("file does not exist: no {} asset in {}: {}", name, coreDir.string(),
+                               required.without));
+    }
+}
+
 GameSettings LoadGameSettings(const fs::path& coreDir, Faults& faults) {
     GameSettings game;
     std::vector<fs::path> files;
@@ -82,6 +117,7 @@ GameSettings LoadGameSettings(const fs::path& coreDir, Faults& faults) {
             const engine::JsonReader root = file.Root();
             const std::string className = root.String("class");
             game.classesSeen.insert(className);
+            CheckStartScene(root, className);
             TryLoad(file, root, className, path, game.managers) ||
                 TryLoad(file, root, className, path, game.themes) ||
                 TryLoad(file, root, className, path, game.themeLists) ||
@@ -178,11 +214,7 @@ std::set<std::string> CheckLevelLists(const Loaded<LevelManagerSettings>& settin
 
 void CheckThemes(const GameSettings& game, const fs::path& coreDir,
                  const std::set<std::string>& played, const LevelFiles& levels, Faults& faults) {
-    if (game.themeLists.empty()) {
-        if (!game.classesSeen.contains(LevelThemesSettings::ClassName))
-            faults.Add(coreDir.string(), "", "no LevelThemesSettings asset: levels get no theme");
-        return;
-    }
+    if (game.themeLists.empty()) return;  // missing (CheckRequiredAssets) or faulty
     const Loaded<LevelThemesSettings>& lists = game.themeLists.front();
     LevelThemesManager manager;
     for (const auto& [type, names] : lists.asset->LevelDatas) {
@@ -259,14 +291,9 @@ std::vector<std::string> ValidateGameData(const fs::path& dataDir) {
     const GameSettings game = LoadGameSettings(coreDir, faults);
     const LevelFiles levels = LoadLevels(dataDir / "levels", faults);
 
+    CheckRequiredAssets(game, coreDir, faults);
     std::set<std::string> played;
-    if (game.managers.empty()) {
-        if (!game.classesSeen.contains(LevelManagerSettings::ClassName))
-            faults.Add(coreDir.string(), "",
-                       "no LevelManagerSettings asset: there are no level lists");
-    } else {
-        played = CheckLevelLists(game.managers.front(), levels, faults);
-    }
+    if (!game.managers.empty()) played = CheckLevelLists(game.managers.front(), levels, faults);
     CheckThemes(game, coreDir, played, levels, faults);
     CheckMaterials(game, coreDir, levels, faults);
     return faults.Take();

@@ -4,7 +4,11 @@
 // What is checked:
 //   data/Core   every settings file as the settings loader reads them all at start-up
 //               (its first fault), and each of the game's own settings files on its own:
-//               LevelManagerSettings, LevelThemeData, LevelThemesSettings, MaterialPalette.
+//               LevelManagerSettings, LevelThemeData, LevelThemesSettings, MaterialPalette;
+//               the assets the game cannot do without are there (LevelManagerSettings,
+//               LevelThemesSettings, RankSettings), a file with the .json extension that
+//               is a folder or a broken link is a fault, and SceneSettingsManager names
+//               the scene that follows Init.
 //   data/levels every level file: schema and unknown fields, the rules of a level (at least
 //               two stations, the last one without enemies, an authored enemyCount equal
 //               to the stations' enemies, ...); GUIDs unique across the levels.

@@ -11,6 +11,9 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_preset.h"
 #include "game/flow/level_types.h"
+#include "game/flow/level_with_car.h"
+#include "core/pools/pool.h"
+#include "game/vehicles/background_car.h"
 #include "game/flow/targets_manager.h"
 #include "game/flow/tutorial_controller.h"
 #include "game/player/main_character.h"
@@ -68,7 +71,8 @@ void GameManager::OnDestroy() {
 
 void GameManager::Start() {
     CheatManager::AddButton("Cheat Menu", "", "Add 5 reward tickets", [] {
-        CurrencyValuesManager::SetRewardTickets(CurrencyValuesManager::RewardTickets() + 5);
+        PrefsContainer::SkipRewardTickets.Add(5);
+        CurrencyValuesManager::onRewardTicketsChanged.Invoke(CurrencyValuesManager::RewardTickets());
     });
     SetGameState(GameState::Init);
     RestartLevel();
@@ -119,13 +123,13 @@ void GameManager::RegisterDebugCommands() {
         });
     }
     CheatManager::AddButton("Cheat Menu", "", "Add super shoots", [] {
-        PrefsContainer::SuperShootCount = PrefsContainer::SuperShootCount + 3;
+        PrefsContainer::SuperShootCount.Add(3);
     });
     CheatManager::AddButton("Cheat Menu", "", "RateUs", [this] {
         if (_parts.rateUs) _parts.rateUs->Show();
     });
     CheatManager::AddButton("Loot Keys", "", "Add key",
-                            [] { PrefsContainer::LootKey = PrefsContainer::LootKey + 1; });
+                            [] { PrefsContainer::LootKey.Add(1); });
     CheatManager::BuildCanvas();
 }
 
@@ -273,7 +277,7 @@ void GameManager::EnterWin() {
 void GameManager::EnterChests() {
     SetShown(_parts.winPage, false);
     SetShown(_parts.claimGiftPage, false);
-    PrefsContainer::Level = PrefsContainer::Level + 1;
+    PrefsContainer::Level.Add(1);
     SetShown(_parts.chestsPage, true);
 }
 
@@ -290,6 +294,7 @@ void GameManager::RestartLevel() {
     if (_parts.bloodScreen) _parts.bloodScreen->Hide();
     SetShown(_parts.chestsPage, false);
     SetShown(_parts.luckyWheelPage, false);
+    if (Pool* traffic = FindBackgroundCarPool()) traffic->ReturnAll();
     const bool bonus = _parts.levelManager && _parts.levelManager->CurrentLevel().IsBonusLevel();
     SetShown(_parts.bonusLevelTimer, bonus);
     if (_parts.gameplayPage) {
@@ -310,7 +315,7 @@ void GameManager::NextLevel(bool isIncrementLevelIndex) {
             TutorialController::SetComplete(TutorialState::FirstShoot);
         if (_parts.rateUs && _showRateAfterLevel == PrefsContainer::Level)
             _parts.rateUs->SetupOnNextDay();
-        if (isIncrementLevelIndex) PrefsContainer::Level = PrefsContainer::Level + 1;
+        if (isIncrementLevelIndex) PrefsContainer::Level.Add(1);
         RestartLevel();
         auto afterUncover = [this] {
             if (_parts.rateUs && _parts.rateUs->IsNeedShow()) _parts.rateUs->Show();
@@ -352,14 +357,18 @@ void GameManager::ReviveEscape() {
 }
 
 void GameManager::ReviveChase() {
-    // Chase levels arrive with the car levels; until then a chase revive restarts the counters
-    // of the character only.
     MainCharacter* mc = _parts.mainCharacter;
-    if (!mc) return;
+    LevelWithCar* level =
+        _parts.levelManager ? _parts.levelManager->CurrentLevel().GetLevel<LevelWithCar>() : nullptr;
+    if (!mc || !level) return;
+    const int killedCars = level->KilledCars();
+    const int carsLeft = level->CarsOnLevelLeft();
     const int killed = mc->KilledEnemiesOnLevel();
     const int xp = mc->XpForLevel();
     const float charge = mc->GetSuperShoot() ? mc->GetSuperShoot()->ChargeFraction() : 0.0f;
     RestartLevel();
+    if (auto* fresh = _parts.levelManager->CurrentLevel().GetLevel<LevelWithCar>())
+        fresh->Revive(killedCars, carsLeft);
     mc->ReviveChase(killed, xp, charge);
     SetGameStateIfChanged(GameState::Gameplay);
 }

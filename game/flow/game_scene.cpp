@@ -13,6 +13,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
+#include "core/pools/pool.h"
 #include "game/flow/animation_data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
@@ -31,6 +32,7 @@
 #include "game/player/super_shoot.h"
 #include "game/player/weapon_skin_selector.h"
 #include "game/progression/progression.h"
+#include "game/vehicles/car_models.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
 #include "ui/pages/pages.h"
@@ -55,6 +57,8 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     engine::PhysicsSystem::Of(e);
     engine::NavSystem::Of(e);
     engine::UiSystem::Get(e);  // takes the pointer before the game; draws over the world
+    RegisterCarLayer();  // before the weapons read their obstacle layers
+    if (!e.FindTemplate(kBackgroundCarTemplate)) RegisterVehicleTemplates(e);
     engine::BuildScope scope(e);
     GameSceneParts p;
 
@@ -158,6 +162,8 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.lootKeysManager = Make<LootKeysManager>(e, "LootKeysManager", &controllers);
 
     p.levelManager = Make<LevelManager>(e, "LevelManager");
+    // Traffic of every level comes from one pool (LevelManagerSettings names it).
+    Pool::Create(kBackgroundCarTemplate, 4, "BackgroundCarPool");
     LevelSceneLinks links;
     links.mainCharacter = &p.mainCharacter->GetTransform();
     links.renderSettings = &engine::RenderSystem::Get().Settings();
@@ -186,7 +192,9 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.gameplayPage = GameplayPage::Create(ui);
     p.bonusLevelTimer = p.gameplayPage->BonusLevelTimer();
     {
-        // The super-shot button: bottom right, over the game while playing. Its recharge is a
+        // The super-shot button: at the right edge in the upper half, over the sky and away
+        // from the guards (they stand below the eye line) and from the start screen's bottom
+        // buttons. Its recharge is a
         // Timer, which needs the update dispatcher; the start-up makes one, but scenes built
         // without it (tests, tools) get theirs here.
         if (!MonoUpdator::Instance()) e.CreateObject("MonoUpdator")->AddComponent<MonoUpdator>();
@@ -195,7 +203,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
         auto* rect = button.AddComponent<engine::RectTransform>();
         rect->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
         rect->sizeDelta = {0.0f, 0.0f};
-        p.superShootButton->BuildVisual({-170.0f, 330.0f}, 240.0f);
+        p.superShootButton->BuildVisual({-150.0f, 1180.0f}, 210.0f);
     }
     p.tapToStartPage = TapToStart::Create(ui);
     p.winPage = WinPage::Create(ui);

@@ -1,14 +1,20 @@
 #include "game/flow/level_builder.h"
 
 #include "engine/world/navigation.h"
+#include "game/enemies/armored_enemy.h"
+#include "game/enemies/enemy_with_button.h"
+#include "game/enemies/enemy_with_radio.h"
 #include "game/enemies/field_of_view.h"
 #include "game/enemies/simple_enemy.h"
+#include "game/enemies/surveillance_camera.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy.h"
+#include "game/flow/chase_level_builder.h"
 #include "game/flow/level.h"
+#include "game/flow/level_with_car.h"
 #include "game/flow/level_preset.h"
 #include "game/flow/level_theme.h"
 #include "game/flow/scenery_piece.h"
@@ -44,8 +50,28 @@ void ForEachTransform(engine::Transform& t, const F& f) {
     for (engine::Transform* child : t.Children()) ForEachTransform(*child, f);
 }
 
+// The class of each kind that walks the stations; NightVision is the plain enemy's look.
+Enemy* AddEnemyOfKind(engine::SceneObject& object, const EnemyData& data) {
+    switch (data.kind) {
+        case EnemyType::Armored:
+            return object.AddComponent<ArmoredEnemy>();
+        case EnemyType::WithRadio: {
+            auto* radio = object.AddComponent<EnemyWithRadio>();
+            radio->SetRadiofrequency(data.radiofrequency);
+            return radio;
+        }
+        case EnemyType::WithButton: {
+            auto* button = object.AddComponent<EnemyWithButton>();
+            button->SetTimeWaitForPressButton(data.buttonSeconds);
+            return button;
+        }
+        default:
+            return object.AddComponent<SimpleEnemy>();
+    }
+}
+
 Enemy* DefaultEnemy(engine::SceneObject& object, const EnemyData& data) {
-    auto* enemy = object.AddComponent<SimpleEnemy>();
+    Enemy* enemy = AddEnemyOfKind(object, data);
     enemy->SetEnemyType(data.kind);
     enemy->SetRankIndex(data.rank);
     enemy->SetRotator(data.rotator);
@@ -115,9 +141,10 @@ LevelPreset* BuildStation(engine::SceneObject& root, const StationData& data,
     for (size_t i = 0; i < data.cameras.size(); ++i) {
         engine::SceneObject& camera = Child(object, fmt::format("SurveillanceCamera_{}", i));
         Place(camera, data.cameras[i].pose);
-        if (!hooks.buildSurveillanceCamera) continue;
-        if (SurveillanceCameraBase* built =
-                hooks.buildSurveillanceCamera(camera, data.cameras[i])) {
+        SurveillanceCameraBase* built = hooks.buildSurveillanceCamera
+                                            ? hooks.buildSurveillanceCamera(camera, data.cameras[i])
+                                            : BuildSurveillanceCamera(camera, data.cameras[i]);
+        if (built) {
             parts.surveillanceCameras.push_back(built);
             ForEachTransform(camera.GetTransform(),
                              [&](engine::Transform& t) { level.MapSurveillanceCamera(&t, built); });
@@ -156,6 +183,11 @@ void BuildScenery(engine::SceneObject& root, const LevelData& data, LevelBase& l
 
 LevelBase* BuildLevel(engine::SceneObject& root, const LevelData& data,
                       const LevelContentHooks& hooks) {
+    if (data.chase) {
+        LevelBase* chase = BuildChaseLevel(root, data);
+        BuildScenery(root, data, *chase);
+        return chase;
+    }
     auto* level = root.AddComponent<Level>();
     engine::SceneObject& start = Child(root, "StartLevelPoint");
     level->SetAuthoredData(data.guid, data.theme, data.groupIcon, &Place(start, data.start));

@@ -34,12 +34,14 @@ class SurveillanceCameraBase;
 // Builders of the parts other modules own. An empty hook gives the default named below.
 struct LevelContentHooks {
     // Adds the enemy behaviour (and body) to the enemy's object, placed at its pose, and
-    // returns it. Default: the minimal Enemy with the authored kind, rank, patrol, rotator
-    // and looks.
+    // returns it. Default: the class of the kind (ArmoredEnemy, EnemyWithRadio with its
+    // frequency, EnemyWithButton with its countdown, else SimpleEnemy) with the authored
+    // rank, patrol, rotator and looks.
     std::function<Enemy*(engine::SceneObject& object, const EnemyData& data)> buildEnemy;
     // Adds the cage behaviour to the cage's object. Default: none (an empty marker object).
     std::function<KeyCageBase*(engine::SceneObject& object, const KeyCageData& data)> buildKeyCage;
-    // Adds the camera behaviour to the camera's object. Default: none (a marker object).
+    // Adds the camera behaviour to the camera's object. Default: the SurveillanceCamera with
+    // its mount, head, cone and repair countdown.
     std::function<SurveillanceCameraBase*(engine::SceneObject& object,
                                           const SurveillanceCameraData& data)>
         buildSurveillanceCamera;

@@ -3,10 +3,13 @@
 #include "core/helpers/enum_json.h"
 #include "engine/assets/data_error.h"
 #include "engine/assets/json_reader.h"
+#include "game/flow/level_ranges.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace fletch {
 namespace {
@@ -20,6 +23,8 @@ constexpr auto kEnemyTypeNames = EnumJsonNames<EnemyType>();
 constexpr auto kLoopNames = EnumJsonNames<ModifierLoopType>();
 constexpr auto kShapeNames = EnumJsonNames<SceneryShape>();
 constexpr auto kWeaponNames = EnumJsonNames<WeaponType>();
+constexpr auto kRoadNames = EnumJsonNames<RoadPieceKind>();
+constexpr auto kCarNames = EnumJsonNames<EnemyCarKind>();
 
 // The kind-specific block of each level kind; only the level's own may be present.
 struct KindBlock {
@@ -42,19 +47,35 @@ float NonNegative(const JsonReader& r, std::string_view key, float fallback,
                   std::string_view unit) {
     const float v = r.Float(key, fallback);
     if (v < 0.0f) r.Fail(key, fmt::format("must be 0 {} or more", unit));
+    CheckRange(r, key, v, LevelQuantity::Duration);
+    return v;
+}
+
+float InRange(const JsonReader& r, std::string_view key, float fallback, float min, float max,
+              std::string_view unit) {
+    const float v = r.Float(key, fallback);
+    if (!(v >= min && v <= max))
+        r.Fail(key, fmt::format("must be from {} to {} {}, got {}", min, max, unit, v));
     return v;
 }
 
 PoseData ReadPose(const JsonReader& r) {
     PoseData pose;
     pose.position = r.Vec3("position");
+    CheckRange(r, "position", pose.position, LevelQuantity::Position);
     pose.yaw = r.Float("yaw", 0.0f);
+    CheckRange(r, "yaw", pose.yaw, LevelQuantity::Angle);
     return pose;
 }
 
 std::vector<glm::vec3> ReadPoints(const JsonReader& r, std::string_view key) {
     std::vector<glm::vec3> points;
-    for (const JsonReader& p : r.OptionalList(key)) points.push_back(p.AsVec3());
+    const std::vector<JsonReader> list = r.OptionalList(key);
+    CheckLength(r, key, list.size());
+    for (const JsonReader& p : list) {
+        points.push_back(p.AsVec3());
+        CheckRange(p, points.back(), LevelQuantity::Position);
+    }
     return points;
 }
 
@@ -89,6 +110,7 @@ EnemyData ReadEnemy(const JsonReader& r) {
     e.pose = ReadPose(r);
     e.rank = r.Int("rank", 0);
     if (e.rank < 0) r.Fail("rank", "must be 0 or more");
+    CheckRange(r, "rank", e.rank, LevelQuantity::Rank);
     if (auto patrol = r.OptionalObject("patrol")) {
         EnemyPatrolData p;
         p.points = ReadPoints(*patrol, "points");
@@ -100,6 +122,7 @@ EnemyData ReadEnemy(const JsonReader& r) {
     if (auto rotator = r.OptionalObject("rotator")) {
         EnemyRotatorSettings s;
         s.RotateOn = rotator->Float("rotateOn", s.RotateOn);
+        CheckRange(*rotator, "rotateOn", s.RotateOn, LevelQuantity::Angle);
         s.StartDelay = NonNegative(*rotator, "startDelay", s.StartDelay, "seconds");
         s.DelayRotation = NonNegative(*rotator, "delayRotation", s.DelayRotation, "seconds");
         s.RotationTime = NonNegative(*rotator, "rotationTime", s.RotationTime, "seconds");
@@ -107,7 +130,37 @@ EnemyData ReadEnemy(const JsonReader& r) {
         e.rotator = s;
     }
     if (auto looks = r.OptionalObject("looks")) e.looks = ReadLooks(*looks);
+    if (r.Has("radiofrequency")) {
+        if (e.kind != EnemyType::WithRadio)
+            r.Fail("radiofrequency", "only an enemy of kind WithRadio has a radio");
+        e.radiofrequency = r.Int("radiofrequency");
+        if (e.radiofrequency < 0 || e.radiofrequency > kMaxRadiofrequency)
+            r.Fail("radiofrequency", fmt::format("must be from 0 to {}, got {}", kMaxRadiofrequency,
+                                                 e.radiofrequency));
+    }
+    if (r.Has("buttonSeconds")) {
+        if (e.kind != EnemyType::WithButton)
+            r.Fail("buttonSeconds", "only an enemy of kind WithButton has a belly button");
+        e.buttonSeconds = InRange(r, "buttonSeconds", e.buttonSeconds, kMinButtonSeconds,
+                                  kMaxButtonSeconds, "seconds");
+    }
     return e;
+}
+
+SurveillanceCameraData ReadCamera(const JsonReader& r) {
+    SurveillanceCameraData c;
+    c.pose = ReadPose(r);
+    c.sweepAngle = InRange(r, "sweepAngle", c.sweepAngle, 0.0f, 180.0f, "degrees");
+    c.sweepTime = InRange(r, "sweepTime", c.sweepTime, 0.2f, 30.0f, "seconds");
+    c.sweepPause = InRange(r, "sweepPause", c.sweepPause, 0.0f, 30.0f, "seconds");
+    c.viewRadius = InRange(r, "viewRadius", c.viewRadius, 1.0f, 40.0f, "metres");
+    c.viewAngle = InRange(r, "viewAngle", c.viewAngle, 5.0f, 180.0f, "degrees");
+    c.repairSeconds = InRange(r, "repairSeconds", c.repairSeconds, 0.5f, 60.0f, "seconds");
+    c.floor = r.Float("floor", c.floor);
+    if (!(c.floor <= c.pose.position.y - 0.5f))
+        r.Fail("floor", fmt::format("must be at least 0.5 m below the camera (at {} m), got {}",
+                                    c.pose.position.y, c.floor));
+    return c;
 }
 
 StationData ReadStation(const JsonReader& r, size_t index) {
@@ -117,9 +170,13 @@ StationData ReadStation(const JsonReader& r, size_t index) {
     s.travel = r.Enum<MovementTrafficType>("travel", kTravelNames, s.travel);
     s.path = ReadPoints(r, "path");
     s.hasAdditionalPath = r.Bool("hasAdditionalPath", s.hasAdditionalPath);
-    if (r.Has("ground")) s.ground = r.Vec3("ground");
-    if (r.Has("upperPlatform")) s.upperPlatform = r.Vec3("upperPlatform");
-    if (r.Has("lookPoint")) s.lookPoint = r.Vec3("lookPoint");
+    for (auto [key, slot] :
+         {std::pair{"ground", &s.ground}, std::pair{"upperPlatform", &s.upperPlatform},
+          std::pair{"lookPoint", &s.lookPoint}}) {
+        if (!r.Has(key)) continue;
+        *slot = r.Vec3(key);
+        CheckRange(r, key, **slot, LevelQuantity::Position);
+    }
 
     // The station's frame defaults to its floor, so the platform's side is relative to it.
     glm::vec3 origin(0.0f);
@@ -129,29 +186,76 @@ StationData ReadStation(const JsonReader& r, size_t index) {
         origin = *s.lookPoint;
     }
     s.pose.position = r.Vec3("position", origin);
+    CheckRange(r, "position", s.pose.position, LevelQuantity::Position);
     s.pose.yaw = r.Float("yaw", 0.0f);
+    CheckRange(r, "yaw", s.pose.yaw, LevelQuantity::Angle);
 
     if (auto button = r.OptionalObject("alarmButton")) {
         AlarmButtonData b;
         b.pose = ReadPose(*button);
         b.approach = button->Vec3("approach", b.pose.position + YawForward(b.pose.yaw));
+        CheckRange(*button, "approach", b.approach, LevelQuantity::Position);
         s.alarmButton = b;
     }
     const std::vector<JsonReader> enemies = r.OptionalList("enemies");
+    CheckLength(r, "enemies", enemies.size());
     for (const JsonReader& e : enemies) s.enemies.push_back(ReadEnemy(e));
-    for (const JsonReader& c : r.OptionalList("cameras")) s.cameras.push_back({ReadPose(c)});
-    for (const JsonReader& k : r.OptionalList("keyCages")) s.keyCages.push_back({ReadPose(k)});
+    const std::vector<JsonReader> cameras = r.OptionalList("cameras");
+    CheckLength(r, "cameras", cameras.size());
+    for (const JsonReader& c : cameras) s.cameras.push_back(ReadCamera(c));
+    const std::vector<JsonReader> cages = r.OptionalList("keyCages");
+    CheckLength(r, "keyCages", cages.size());
+    for (const JsonReader& k : cages) s.keyCages.push_back({ReadPose(k)});
     return s;
 }
 
 EscapeLevelData ReadEscape(const JsonReader& r) {
     EscapeLevelData escape;
     const std::vector<JsonReader> stations = r.List("stations");
+    CheckLength(r, "stations", stations.size());
     for (size_t i = 0; i < stations.size(); ++i) {
         escape.stations.push_back(ReadStation(stations[i], i));
     }
-    if (r.Has("enemyCount")) escape.authoredEnemyCount = r.Int("enemyCount");
+    if (r.Has("enemyCount")) {
+        escape.authoredEnemyCount = r.Int("enemyCount");
+        CheckRange(r, "enemyCount", *escape.authoredEnemyCount, LevelQuantity::Count);
+    }
     return escape;
+}
+
+template <class T>
+T InRange(const JsonReader& r, std::string_view key, T fallback, T min, T max,
+          std::string_view unit) {
+    T v;
+    if constexpr (std::is_same_v<T, int>)
+        v = r.Int(key, fallback);
+    else
+        v = r.Float(key, fallback);
+    if (!(v >= min && v <= max))
+        r.Fail(key, fmt::format("is {} but must be {} to {}{}{}", v, min, max,
+                                unit.empty() ? "" : " ", unit));
+    return v;
+}
+
+ChaseLevelData ReadChase(const JsonReader& r) {
+    ChaseLevelData c;
+    for (const JsonReader& k : r.List("road"))
+        c.road.push_back(static_cast<RoadPieceKind>(k.AsEnumValue(kRoadNames)));
+    if (c.road.empty()) r.Fail("road", "needs at least one road piece kind");
+    c.roadPieces = InRange(r, "roadPieces", c.roadPieces, 2, 8, "pieces");
+    for (const JsonReader& k : r.List("cars"))
+        c.cars.push_back(static_cast<EnemyCarKind>(k.AsEnumValue(kCarNames)));
+    if (c.cars.empty()) r.Fail("cars", "needs at least one enemy car kind");
+    c.carsToWin = InRange(r, "carsToWin", c.carsToWin, 1, 40, "cars");
+    c.lives = InRange(r, "lives", c.lives, 1, 5, "lives");
+    c.speed = InRange(r, "speed", c.speed, 2.0f, 10.0f, "units per second");
+    c.followDistance = InRange(r, "followDistance", c.followDistance, 3.0f, 15.0f, "units");
+    c.torque = InRange(r, "torque", c.torque, 50.0f, 2000.0f, "N m");
+    c.maxTorque = InRange(r, "maxTorque", c.maxTorque, 50.0f, 5000.0f, "N m");
+    c.maxVelocity = InRange(r, "maxVelocity", c.maxVelocity, 5.0f, 40.0f, "units per second");
+    c.carSpawnX = InRange(r, "carSpawnX", c.carSpawnX, 10.0f, 45.0f, "units");
+    c.traffic = r.Bool("traffic", c.traffic);
+    return c;
 }
 
 // Where rule faults go: thrown at once (the game's loader), or collected so that one
@@ -229,17 +333,33 @@ void CheckEscape(const JsonReader& r, const EscapeLevelData& escape, const RuleF
     }
 }
 
+void CheckChase(const JsonReader& r, const ChaseLevelData& c, const RuleFaults& faults) {
+    if (c.maxVelocity <= c.speed) {
+        faults.Fail(r, "maxVelocity",
+                    fmt::format("is {} but must be above speed ({}): the enemy cars could never "
+                                "catch the player's car",
+                                c.maxVelocity, c.speed));
+    }
+    if (c.torque > c.maxTorque) {
+        faults.Fail(r, "torque",
+                    fmt::format("is {} but must not exceed maxTorque ({})", c.torque, c.maxTorque));
+    }
+}
+
 SceneryPieceData ReadPiece(const JsonReader& r, size_t index) {
     SceneryPieceData p;
     p.shape = r.Enum<SceneryShape>("shape", kShapeNames);
     p.name = r.String("name", fmt::format("{}_{}", EnumExtensions::Name(p.shape), index));
     if (p.name.empty()) r.Fail("name", "must not be empty");
     p.position = r.Vec3("position");
+    CheckRange(r, "position", p.position, LevelQuantity::Position);
     p.size = r.Vec3("size");
     if (p.size.x <= 0.0f || p.size.y <= 0.0f || p.size.z <= 0.0f) {
         r.Fail("size", "every side must be more than 0 metres");
     }
+    CheckRange(r, "size", p.size, LevelQuantity::Size);
     p.rotation = r.Vec3("rotation", p.rotation);
+    CheckRange(r, "rotation", p.rotation, LevelQuantity::Angle);
     p.material = r.String("material");
     if (p.material.empty()) r.Fail("material", "must name a material of the palette");
     p.isStatic = r.Bool("static", p.isStatic);
@@ -276,7 +396,7 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     level.guid = r.String("guid");
     if (level.guid.empty()) r.Fail("guid", "must not be empty");
     level.kind = r.Enum<LevelType>("kind", kLevelTypeNames);
-    if (level.kind != LevelType::Escape) {
+    if (level.kind != LevelType::Escape && level.kind != LevelType::Chase) {
         r.Fail("kind", fmt::format("levels of kind {} are not supported by this build yet",
                                    EnumExtensions::Name(level.kind)));
     }
@@ -291,11 +411,15 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     level.groupIcon = r.String("groupIcon", "");
     level.start = ReadPose(r.Object("start"));
     level.weapon = r.Enum<WeaponType>("weapon", kWeaponNames, level.weapon);
-    level.escape = ReadEscape(r.Object("escape"));
+    if (level.kind == LevelType::Escape) level.escape = ReadEscape(r.Object("escape"));
+    if (level.kind == LevelType::Chase) level.chase = ReadChase(r.Object("chase"));
     const std::vector<JsonReader> scenery = r.OptionalList("scenery");
+    CheckLength(r, "scenery", scenery.size());
     for (size_t i = 0; i < scenery.size(); ++i) level.scenery.push_back(ReadPiece(scenery[i], i));
     file.RejectUnknownFields();
-    CheckEscape(r.Object("escape"), *level.escape, RuleFaults(ruleFaults));
+    const RuleFaults faults(ruleFaults);
+    if (level.escape) CheckEscape(r.Object("escape"), *level.escape, faults);
+    if (level.chase) CheckChase(r.Object("chase"), *level.chase, faults);
     return level;
 }
 

@@ -8,6 +8,7 @@
 #include "game/flow/level_types.h"
 #include "game/flow/scenery_piece.h"
 #include "game/player/weapon_type.h"
+#include "game/vehicles/vehicle_kinds.h"
 
 #include <glm/vec3.hpp>
 
@@ -43,10 +44,25 @@ struct EnemyData {
     std::optional<EnemyPatrolData> patrol;
     std::optional<EnemyRotatorSettings> rotator;
     EnemyLooks looks;
+    // WithRadio: the radio channel; only enemies on the same one hear a call, 0..99.
+    int radiofrequency = 0;
+    // WithButton: game seconds from its alert to the press on its belly, 0.5..30.
+    float buttonSeconds = Enemy::kTimeWaitForPressButton;
 };
 
+// Limits of the authored numbers (inclusive); the level loader refuses values outside.
+inline constexpr int kMaxRadiofrequency = 99;
+inline constexpr float kMinButtonSeconds = 0.5f, kMaxButtonSeconds = 30.0f;
+
 struct SurveillanceCameraData {
-    PoseData pose;
+    PoseData pose;               // the mount, level space; the head hangs here
+    float sweepAngle = 30.0f;    // degrees of the sweep, centred on the yaw, 0..180
+    float sweepTime = 3.0f;      // seconds per half sweep, 0.2..30
+    float sweepPause = 1.0f;     // seconds paused at each end, 0..30
+    float viewRadius = 10.0f;    // metres of sight, 1..40
+    float viewAngle = 50.0f;     // degrees of the cone's opening, 5..180
+    float repairSeconds = 5.0f;  // seconds broken after a hit, 0.5..60
+    float floor = 0.0f;          // height of the floor the cone lies on, m; below the mount
 };
 
 struct KeyCageData {
@@ -80,6 +96,22 @@ struct EscapeLevelData {
     int EnemyCount() const;
 };
 
+// A chase level: the road, the enemy cars and the player's car (data/levels/README.md).
+struct ChaseLevelData {
+    std::vector<RoadPieceKind> road;    // piece kinds, drawn without repeats; at least one
+    int roadPieces = 4;                 // pieces kept around the car, 2..8
+    std::vector<EnemyCarKind> cars;     // enemy car kinds, drawn without repeats; at least one
+    int carsToWin = 8;                  // cars the player must destroy, 1..40
+    int lives = 3;                      // rams the player's car survives + 1, 1..5
+    float speed = 8.0f;                 // units/s of the player's car, 2..10
+    float followDistance = 9.0f;        // units behind the player's car cars follow, 3..15
+    float torque = 200.0f;              // N m given to each enemy car, 50..2000
+    float maxTorque = 400.0f;           // N m, 50..5000
+    float maxVelocity = 20.0f;          // units/s, 5..40, above `speed`
+    float carSpawnX = 30.0f;            // units beside the road where cars appear, 10..45
+    bool traffic = true;                // decorative cars on the other lane
+};
+
 struct SceneryPieceData {
     std::string name;  // object name; "<Shape>_<index>" when not authored
     SceneryShape shape = SceneryShape::Box;
@@ -104,6 +136,7 @@ struct LevelData {
     // The weapon the level is played with; the character takes it up at the level's start.
     WeaponType weapon = WeaponType::Bow;
     std::optional<EscapeLevelData> escape;  // present exactly when kind is Escape
+    std::optional<ChaseLevelData> chase;    // present exactly when kind is Chase
     std::vector<SceneryPieceData> scenery;
 };
 

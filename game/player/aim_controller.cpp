@@ -14,6 +14,15 @@ void AimController::Awake() {
 }
 
 void AimController::Aiming(glm::vec2 dragDelta, glm::vec2 pointer) {
+    // The window may have been resized since the last frame: the aim keeps its place on the
+    // picture.
+    engine::Engine& e = GetSceneObject().GetEngine();
+    const glm::vec2 screen(static_cast<float>(e.ScreenWidth()),
+                           static_cast<float>(e.ScreenHeight()));
+    if (screen != _screenSize) {
+        if (_screenSize.x > 0 && _screenSize.y > 0) _currentAimScreenPoint *= screen / _screenSize;
+        _screenSize = screen;
+    }
     if (_isShowAim && !_isMarkerShown) {
         // The first frame of a touch.
         if (_shootingInputType != ShootingInputType::WithoutAim) {

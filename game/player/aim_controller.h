@@ -33,8 +33,7 @@ public:
     // The aim point over the screen size, per axis (0..1).
     glm::vec2 CurrentAimPercentPoint() const { return _currentAimPercentPoint; }
     bool IsMarkerShown() const { return _isMarkerShown; }
-    // Pixels; read from the engine when the component starts.
-    void SetScreenSize(glm::vec2 size) { _screenSize = size; }
+    // Pixels; read from the engine when the component wakes and at every aiming frame.
     glm::vec2 ScreenSize() const { return _screenSize; }
 
 protected:

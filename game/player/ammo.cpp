@@ -15,6 +15,7 @@
 #include "game/player/destructible_object.h"
 #include "game/player/interact.h"
 #include "game/player/super_shoot_effect.h"
+#include "game/vehicles/car_bot.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -61,7 +62,10 @@ engine::LayerMask Ammo::DefaultKillMask() {
 
 engine::LayerMask Ammo::DefaultObstacleMask() {
     const int layer = Physics::NameToLayer("Default");
-    return layer < 0 ? 0 : engine::LayerBit(layer);
+    engine::LayerMask mask = layer < 0 ? 0 : engine::LayerBit(layer);
+    // Enemy cars ride on a layer of their own (their riders' bodies do not push them).
+    if (const int cars = Physics::NameToLayer("Car"); cars >= 0) mask |= engine::LayerBit(cars);
+    return mask;
 }
 
 void Ammo::SetTrailParticle(engine::ParticleSystem* trail) {
@@ -161,6 +165,13 @@ void Ammo::Hit(engine::Collider& other, const glm::vec3& hitPosition, const glm:
         if (other.GetSceneObject().Tag() == "CarDamage") {
             _lastHitKind = AmmoHitKind::Car;
             if (!SuperShootEffect::IsActiveSuperShot()) PlayHitSound(true);
+            if (CarBot* car = bodyObject.GetComponent<CarBot>()) {
+                GameManager* gm = GameManager::Instance();
+                if (gm && gm->IsKillCarWithAmmoEffect())
+                    car->Kill(true, nullptr);
+                else
+                    car->Damage();
+            }
         } else if (body && (bodyTag == "Interact" || bodyTag == "SurveillanceCamera")) {
             _lastHitKind = AmmoHitKind::Interact;
             std::vector<IInteract*> interacts;

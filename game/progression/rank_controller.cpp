@@ -90,7 +90,7 @@ RankData RankController::GetNextRankData() const {
 
 void RankController::AddXP(int value) {
     const int before = GetCurrentRankDataIndex();
-    PrefsContainer::XP = PrefsContainer::XP + value;
+    PrefsContainer::XP.Add(value);
     const int after = GetCurrentRankDataIndex();
     if (after > before) {
         // Whatever gave the experience, a rank is always reached as a milestone.

@@ -5,12 +5,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
+#include <system_error>
 
 namespace fletch {
 namespace {
+
+long SystemWrite(int fd, const char* data, size_t size) {
+    return static_cast<long>(::write(fd, data, size));
+}
+AnalyticsSink::WriteFunction g_write = &SystemWrite;
 
 std::unique_ptr<AnalyticsSink> g_sink;
 std::filesystem::path g_path;
@@ -40,7 +51,9 @@ void AnalyticsSink::SetPath(std::filesystem::path path) {
     g_sink.reset();  // the next use opens a fresh sink at the new path
 }
 
-void AnalyticsSink::SetConsentRequired(bool required) { _consentRequired = required; }
+void AnalyticsSink::SetConsentRequired(bool required) {
+    _consentRequired = required;
+}
 
 void AnalyticsSink::SetCollectionEnabled(bool enabled) {
     _enabled = enabled;
@@ -58,9 +71,15 @@ void AnalyticsSink::Send(std::string_view sink, std::string_view name,
     nlohmann::json p = nlohmann::json::object();
     for (const AnalyticsParam& a : params) {
         switch (a.kind) {
-            case AnalyticsParam::Kind::Text: p[a.name] = a.text; break;
-            case AnalyticsParam::Kind::Int: p[a.name] = a.number; break;
-            case AnalyticsParam::Kind::Bool: p[a.name] = a.number != 0; break;
+            case AnalyticsParam::Kind::Text:
+                p[a.name] = a.text;
+                break;
+            case AnalyticsParam::Kind::Int:
+                p[a.name] = a.number;
+                break;
+            case AnalyticsParam::Kind::Bool:
+                p[a.name] = a.number != 0;
+                break;
         }
     }
     std::string time = WriteDateText(std::chrono::system_clock::now());
@@ -74,21 +93,95 @@ void AnalyticsSink::Send(std::string_view sink, std::string_view name,
     Write(text);
 }
 
+void AnalyticsSink::SetWriteFunctionForTests(WriteFunction write) {
+    g_write = write ? write : &SystemWrite;
+}
+
+bool AnalyticsSink::AppendLine(const std::string& line, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(_path.parent_path(), ec);
+    const int fd = ::open(_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::generic_category().message(errno);
+        return false;
+    }
+    struct stat st {};
+    const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    std::string data;
+    data.reserve(line.size() + 2);
+    if (before > 0) {
+        // A line torn by a crash or a full disk stays on its own line.
+        char last = '\n';
+        if (::pread(fd, &last, 1, before - 1) == 1 && last != '\n') data += '\n';
+    }
+    data += line;
+    data += '\n';
+    size_t done = 0;
+    int failure = 0;
+    while (done < data.size()) {
+        const long n = g_write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failure = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (failure != 0 && done > 0 && before >= 0) {
+        // Whole lines or nothing: the part that got in is cut off again. Should that fail
+        // too, the next line starts fresh after the torn one.
+        [[maybe_unused]] const int cut = ::ftruncate(fd, before);
+    }
+    ::close(fd);
+    if (failure != 0) {
+        error = std::generic_category().message(failure);
+        return false;
+    }
+    return true;
+}
+
+bool AnalyticsSink::RetryPending() {
+    if (_path.empty()) {
+        _pending.clear();
+        return true;
+    }
+    while (!_pending.empty()) {
+        std::string error;
+        if (!AppendLine(_pending.front(), error)) {
+            if (!_failing) {
+                engine::Log::Error(
+                    "analytics: cannot write {} ({}); events wait in memory and are tried "
+                    "again",
+                    _path.string(), error);
+            }
+            _failing = true;
+            return false;
+        }
+        _pending.pop_front();
+    }
+    if (_failing) {
+        engine::Log::Info("analytics: writing {} again{}", _path.string(),
+                          _dropped ? fmt::format(" ({} events were lost while it could not be "
+                                                 "written)",
+                                                 _dropped)
+                                   : std::string());
+        _failing = false;
+        _dropped = 0;
+    }
+    return true;
+}
+
 void AnalyticsSink::Write(const std::string& line) {
     ++_written;
     if (_recent.size() == 64) _recent.erase(_recent.begin());
     _recent.push_back(line);
-    if (_path.empty() || _failed) return;
-    std::error_code ec;
-    std::filesystem::create_directories(_path.parent_path(), ec);
-    std::ofstream out(_path, std::ios::app);
-    out << line << '\n';
-    out.flush();
-    if (!out) {
-        _failed = true;  // one line, not one per event
-        engine::Log::Error("analytics: cannot write {}; events are no longer saved",
-                           _path.string());
+    if (_path.empty()) return;
+    if (_pending.size() == kMaxPending) {
+        _pending.pop_front();
+        ++_dropped;
     }
+    _pending.push_back(line);
+    RetryPending();
 }
 
 }  // namespace fletch

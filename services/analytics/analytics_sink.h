@@ -5,7 +5,14 @@
 //
 // Consent: when consent is required, events wait in memory (at most kMaxHeld) until
 // collection is enabled, and are dropped when it is refused. Nothing reaches the file first.
+//
+// A full disk or a failing file: each line is appended whole or not at all (a short write
+// is cut back off the file), a file that ends in a torn line (a crash, an older build) gets
+// a fresh line first, and lines that could not be written wait in memory (at most
+// kMaxPending, oldest dropped first) and are tried again with the next event or
+// RetryPending(). One error line when writing stops, one when it works again.
 
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -34,7 +41,13 @@ struct AnalyticsParam {
 
 class AnalyticsSink {
 public:
-    static constexpr size_t kMaxHeld = 512;  // events kept while waiting for consent
+    static constexpr size_t kMaxHeld = 512;     // events kept while waiting for consent
+    static constexpr size_t kMaxPending = 512;  // lines kept while the file cannot be written
+
+    // Appends `data` to the open file `fd`; returns the bytes written, or -1 with errno set,
+    // as write(2) does. Tests put a full disk in its place.
+    using WriteFunction = long (*)(int fd, const char* data, size_t size);
+    static void SetWriteFunctionForTests(WriteFunction write);
 
     // $XDG_STATE_HOME/fletch/analytics.jsonl, else ~/.local/state/fletch/analytics.jsonl.
     static std::filesystem::path DefaultPath();
@@ -52,7 +65,12 @@ public:
 
     void Send(std::string_view sink, std::string_view name, std::vector<AnalyticsParam> params);
 
+    // Tries the lines waiting for the file again; true when none is left waiting.
+    bool RetryPending();
+
     size_t WrittenCount() const { return _written; }
+    // Lines waiting for the file to take them again.
+    size_t PendingCount() const { return _pending.size(); }
     size_t HeldCount() const { return _held.size(); }
     // The last lines written (tests); at most 64 are kept.
     const std::vector<std::string>& RecentLines() const { return _recent; }
@@ -60,11 +78,15 @@ public:
 
 private:
     void Write(const std::string& line);
+    // Appends one line to the file, whole or not at all; false with `error` set otherwise.
+    bool AppendLine(const std::string& line, std::string& error);
     std::filesystem::path _path;
     bool _consentRequired = false;
     bool _enabled = false;
-    bool _failed = false;
+    bool _failing = false;  // the last attempt to write failed (logged once)
     std::vector<std::string> _held;
+    std::deque<std::string> _pending;
+    size_t _dropped = 0;  // pending lines given up on while failing
     std::vector<std::string> _recent;
     size_t _written = 0;
 };

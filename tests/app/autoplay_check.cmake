@@ -1,11 +1,17 @@
 # The autoplayer plays the opening levels headless, wins every one without a loss, and the
 # stored level index has moved past them.
-#   cmake -DFLETCH=<fletch> -DPREFS=<store file> -DLEVELS=<count> -P autoplay_check.cmake
+#   cmake -DFLETCH=<fletch> -DPREFS=<store file> -DLEVELS=<count | all> [-DSETTINGS=<level
+#         settings file, for all>] -P autoplay_check.cmake
 foreach(v FLETCH PREFS LEVELS)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "autoplay_check: -D${v}=... is required")
   endif()
 endforeach()
+# LEVELS=all: the length of the opening list in SETTINGS.
+if(LEVELS STREQUAL "all")
+  file(READ "${SETTINGS}" settings)
+  string(JSON LEVELS LENGTH "${settings}" StartLevels)
+endif()
 file(REMOVE "${PREFS}")
 
 execute_process(

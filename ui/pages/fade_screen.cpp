@@ -33,6 +33,7 @@ FadeScreen* FadeScreen::Create(engine::Transform& parent) {
     engine::Image* black =
         engine::CreateImage(root->GetTransform(), "Black", {0.0f, 0.0f, 0.0f, 1.0f});
     black->GetRectTransform().Stretch();
+    black->GetRectTransform().coverScreen = true;  // nothing of the game shows beside a notch
     auto* screen = root->GetSceneObject().AddComponent<FadeScreen>();
     screen->_canvasGroup = root->GetSceneObject().AddComponent<engine::CanvasGroup>();
     screen->_canvasGroup->alpha = 0.0f;
@@ -76,6 +77,7 @@ BloodScreen* BloodScreen::Create(engine::Transform& parent) {
     // A light wash over the whole screen, heavier towards the top and bottom edges.
     engine::Image* wash = engine::CreateImage(t, "Wash", {0.75f, 0.0f, 0.02f, 0.22f});
     wash->GetRectTransform().Stretch();
+    wash->GetRectTransform().coverScreen = true;
     const struct {
         const char* name;
         float anchorY;

@@ -1,5 +1,7 @@
 #include "ui/pages/move_out_button.h"
 
+#include "engine/core/transform.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 
 namespace fletch {
@@ -28,10 +30,29 @@ void MoveOutButton::Move(bool isOut) {
                                  [rt](glm::vec2 p) { rt->anchoredPosition = p; }, to, kMoveTime)
                 .SetEase(engine::Ease::InOutSine)
                 .SetLink(&rt->GetSceneObject());
+    if (_turnIcon) {
+        engine::Transform* icon = _turnIcon;
+        if (!_iconCaptured) {
+            _iconRestAngle = _iconAngle = icon->LocalEulerAngles().z;
+            _iconCaptured = true;
+        }
+        const float target = _iconRestAngle + (isOut ? 180.0f : 0.0f);
+        _turn.Kill();
+        // The angle is kept here: read back from the rotation it would wrap at 180 degrees.
+        _turn = engine::Tweens::Float([this] { return _iconAngle; },
+                                      [this, icon](float z) {
+                                          _iconAngle = z;
+                                          icon->SetLocalEulerAngles({0.0f, 0.0f, z});
+                                      },
+                                      target, kMoveTime)
+                    .SetEase(engine::Ease::InOutSine)
+                    .SetLink(&icon->GetSceneObject());
+    }
 }
 
 void MoveOutButton::OnDestroy() {
     _move.Kill();
+    _turn.Kill();
 }
 
 }  // namespace fletch

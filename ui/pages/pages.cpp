@@ -18,6 +18,7 @@
 #include "services/advertising/advertising_manager.h"
 #include "ui/pages/start_screen_widgets.h"
 #include "ui/pages/tap_to_start.h"
+#include "ui/press_guard.h"
 #include "ui/rewarded/rewarded_block.h"
 #include "ui/ui_style.h"
 
@@ -42,6 +43,7 @@ engine::RectTransform* CreateDimmedPage(engine::Transform& parent, std::string n
     CreateBackdrop(root->GetTransform());
     auto* g = root->GetSceneObject().AddComponent<engine::CanvasGroup>();
     if (group) *group = g;
+    root->GetSceneObject().AddComponent<PressGuard>()->_canvasGroup = g;
     return root;
 }
 
@@ -90,11 +92,12 @@ WinPage* WinPage::Create(engine::Transform& parent) {
     engine::RectTransform* root = CreateDimmedPage(parent, "WinPage", &group);
     engine::Transform& t = root->GetTransform();
     LevelProgression* strip = LevelProgression::Create(t, 110.0f);
-    CreateStars(t, 640.0f, 3, 170.0f);
-    engine::Text* level = CreateTitle(t, "Level", "LEVEL 1", 100.0f, kWhite, {0.5f, 0.5f},
-                                      {0.0f, 420.0f}, {900.0f, 130.0f});
-    CreateTitle(t, "Title", "COMPLETE!", 150.0f, kWinTitle, {0.5f, 0.5f}, {0.0f, 270.0f},
-                {1000.0f, 190.0f});
+    // No stars: the game has no measure they could stand for, and three every time said
+    // nothing. The level line and the title take their place.
+    engine::Text* level = CreateTitle(t, "Level", "LEVEL 1", 110.0f, kWhite, {0.5f, 0.5f},
+                                      {0.0f, 560.0f}, {900.0f, 140.0f});
+    CreateTitle(t, "Title", "COMPLETE!", 160.0f, kWinTitle, {0.5f, 0.5f}, {0.0f, 340.0f},
+                {1000.0f, 200.0f});
     engine::Image* panel = CreatePanel(t, "Reward", {0.0f, -20.0f}, {760.0f, 300.0f});
     CreatePanelText(panel->GetTransform(), "Caption", "EXPERIENCE", 60.0f, {0.0f, 90.0f},
                     {640.0f, 90.0f});
@@ -167,16 +170,17 @@ void WinPage::OnEnable() {
     _payoutSequence.Kill();
     _moneyAdded = false;
     _tmpXpForLevel = mc ? mc->XpForLevel() : 0;
-    if (_canvasGroup) _canvasGroup->interactable = true;
+    _isLeaving = false;
     if (_levelText) _levelText->text = LevelLine();
     if (_levelProgression) {
         // The strip fills from the level's place to the next one.
         LevelManager* lm = gm->GetLevelManager();
         const LevelGroupPosition where = lm ? lm->GetCurrentLevelGroups() : LevelGroupPosition{};
         const LevelGroupsData group = _levelProgression->ResetProgression(where);
-        const size_t after = static_cast<size_t>(where.indexLevelInGroup) + 1;
+        const size_t after = static_cast<size_t>(std::max(0, where.indexLevelInGroup)) + 1;
         if (after < group.FillsByIndex.size())
             _levelProgression->SetFill(group.FillsByIndex[after], false);
+        _levelProgression->ShowLevelsDone(static_cast<int>(after));  // this level is won
     }
     if (_xpForLevel) {
         _xpForLevel->text = "+" + std::to_string(_tmpXpForLevel);
@@ -191,7 +195,7 @@ void WinPage::OnEnable() {
         const RankData current = ranks->GetCurrentRankData();
         const RankData next = ranks->GetNextRankData();
         _rankProgressMenu->ResetMenu(PrefsContainer::XP, next.ReachAfter, current.ReachAfter,
-                                     current.RankIcon, "");
+                                     current.RankIcon, next.RankIcon);
     }
     if (_multiplierXp) _multiplierXp->Enable(_tmpXpForLevel);
     const TutorialController* tutorial = gm->GetTutorialController();
@@ -285,6 +289,7 @@ void WinPage::PlayPayout(int totalBefore, const RankData& current, const RankDat
                                       state->current = ranks->GetCurrentRankData();
                                       state->next = ranks->GetNextRankData();
                                       bar->NextRankAnimation(state->current.RankIcon);
+                                      bar->ShowNextRankIcon(state->next.RankIcon);
                                       state->isNewRank = true;
                                   }
                                   bar->SetFill(static_cast<int>(f), state->next.ReachAfter,
@@ -292,20 +297,15 @@ void WinPage::PlayPayout(int totalBefore, const RankData& current, const RankDat
                               },
                               target, kPayoutCountTime)
             .SetEase(engine::Ease::Linear);
-    auto slide = engine::Tweens::Float([rect] { return rect->anchoredPosition.x; },
-                                       [rect](float x) { rect->anchoredPosition.x = x; },
-                                       from.x - 60.0f, 0.3f)
-                     .SetEase(engine::Ease::InBack);
-    auto fade = engine::Tweens::Float([label] { return label->color.a; },
-                                      [label](float a) { label->color.a = a; }, 0.0f, 0.4f)
-                    .SetEase(engine::Ease::InCirc);
+    // The number stays on the EXPERIENCE panel after the count-up: it is what the level paid,
+    // and the panel would otherwise be left with a coin and nothing next to it.
+    label->color.a = 1.0f;
+    rect->anchoredPosition = from;
     _payoutSequence.Kill();
     engine::Tweens::Kill(&lt);
     _payoutSequence = engine::Tweens::Sequence()
                           .Append(engine::Tweens::Scale(lt, 1.3f, 0.25f))
                           .Append(engine::Tweens::Scale(lt, 1.0f, 0.25f))
-                          .Append(slide)
-                          .Join(fade)
                           .Join(count)
                           .SetLink(&GetSceneObject());
 }
@@ -314,10 +314,8 @@ void WinPage::Continue() {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     // One press per showing: a second tap during the fade would skip a level.
-    if (_canvasGroup) {
-        if (!_canvasGroup->interactable) return;
-        _canvasGroup->interactable = false;
-    }
+    if (_isLeaving) return;
+    _isLeaving = true;
     AddXp(false);
     if (PrefsContainer::LootKey >= 3)
         gm->SetGameStateIfChanged(GameState::Chests);

@@ -88,6 +88,7 @@ private:
 
     int _tmpXpForLevel = 0;
     bool _moneyAdded = false;
+    bool _isLeaving = false;           // continue was pressed on this showing
     glm::vec2 _xpLabelPosition{0.0f};  // the label's authored anchored position
     engine::Sequence _payoutSequence;
     engine::Tween _interstitialCall;

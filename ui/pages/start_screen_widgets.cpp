@@ -1,6 +1,7 @@
 #include "ui/pages/start_screen_widgets.h"
 
 #include "core/pools/pool.h"
+#include "core/prefs/prefs_container.h"
 #include "engine/core/engine.h"
 #include "engine/scene/particle_system.h"
 #include "engine/ui/canvas.h"
@@ -20,10 +21,11 @@
 namespace fletch {
 namespace {
 
-constexpr float kTileSize = 64.0f;             // canvas units, a level's background tile
-constexpr float kIconSize = 40.0f;             // canvas units
-constexpr glm::vec2 kConnector{34.0f, 10.0f};  // canvas units
+constexpr float kTileSize = 76.0f;             // canvas units, a level's background tile
+constexpr float kIconSize = 28.0f;             // canvas units
+constexpr glm::vec2 kConnector{26.0f, 10.0f};  // canvas units
 constexpr float kRowSpacing = 6.0f;            // canvas units between elements
+constexpr float kStripPadding = 24.0f;         // canvas units of track either side of the row
 constexpr int kPrewarmLevels = 8;              // elements made when a pool starts
 
 // The new-rank animation.
@@ -44,13 +46,23 @@ engine::Template StripElement(std::string name, glm::vec2 size, void (*dress)(en
             }};
 }
 
+constexpr glm::vec4 kTileAhead{0.10f, 0.12f, 0.26f, 0.9f};   // a level still to play
+constexpr glm::vec4 kTileDone = ui_style::kGold;             // a level won
+constexpr glm::vec4 kTileCurrent{0.24f, 0.56f, 1.0f, 1.0f};  // the level about to be played
+
 void DressTile(engine::Image& i) {
     i.shape = engine::ImageShape::Ellipse;
-    i.color = {0.10f, 0.12f, 0.26f, 0.9f};
+    i.color = kTileAhead;
     i.outlineColor = ui_style::kWhite;
     i.outlineWidth = 5.0f;
     i.shadowColor = {0.0f, 0.0f, 0.0f, 0.3f};
     i.shadowOffset = {0.0f, -5.0f};
+    // The level's number on the tile, outlined so it reads on every tile colour.
+    engine::Text* number =
+        engine::CreateText(i.GetTransform(), "Number", "", kTileSize * 0.5f, ui_style::kWhite,
+                           engine::TextAnchor::MiddleCenter, true);
+    number->outlineColor = ui_style::kOutline;
+    number->outlineWidth = 3.0f;
 }
 
 void DressIcon(engine::Image& i) {
@@ -141,8 +153,12 @@ T* BuildRankBar(engine::Transform& parent, float position) {
     fill->fillMethod = engine::FillMethod::Horizontal;
     fill->fillAmount = 0.0f;
     fill->raycastTarget = false;
-    engine::Text* label = CreateTitle(track->GetTransform(), "Progress", "0/0", 40.0f, kWhite,
+    // Dark letters edged in white: they read on the gold fill and on the dark track.
+    engine::Text* label = CreateTitle(track->GetTransform(), "Progress", "0/0", 40.0f, kInk,
                                       {0.5f, 0.5f}, {0.0f, 0.0f}, {390.0f, 56.0f});
+    label->outlineColor = kWhite;
+    label->outlineWidth = 4.0f;
+    label->shadowColor = {0.0f, 0.0f, 0.0f, 0.0f};
     auto badge = [&](const char* name, glm::vec2 anchor, glm::vec2 at, float size) {
         engine::Image* i =
             engine::CreateImage(pill->GetTransform(), name, kWhite, anchor, at, glm::vec2(size));
@@ -213,8 +229,13 @@ LevelGroupsData LevelProgression::ResetProgression(const LevelGroupPosition& whe
     KillTweens();
     GetTransform().SetLocalScale(*_startScale);
     LevelGroupsData group = where.group ? *where.group : LevelGroupsData{};
+    const int index = std::max(0, where.indexLevelInGroup);
+    // Tiles before the level's own are done; numbers as the player sees them (stored + 1).
+    _firstNumber = PrefsContainer::Level - index + 1;
+    _levelsDone = index;
     if (!_hasLastGroup || !SameGroup(group, _lastGroupData)) SetNewGroup(group);
-    const size_t i = static_cast<size_t>(std::max(0, where.indexLevelInGroup));
+    ShowLevelsDone(index);
+    const size_t i = static_cast<size_t>(index);
     SetFill(i < group.FillsByIndex.size() ? group.FillsByIndex[i] : 0.0f, true);
     return group;
 }
@@ -256,15 +277,61 @@ void LevelProgression::SetNewGroup(const LevelGroupsData& group) {
         if (!pool) return;
         if (engine::SceneObject* o = pool->Get()) o->GetTransform().SetAsLastSibling();
     };
+    _tiles.clear();
     const int levels = group.LevelsCount();
     for (int i = 0; i < levels; ++i) {
-        for (Pool* p : _poolBackgrounds) take(p);
+        for (Pool* p : _poolBackgrounds) {
+            if (!p) continue;
+            engine::SceneObject* o = p->Get();
+            if (!o) continue;
+            o->GetTransform().SetAsLastSibling();
+            if (p == _poolBackgrounds.front()) _tiles.push_back(o->GetComponent<engine::Image>());
+        }
         take(_poolIcons);
         if (i + 1 < levels)
             for (Pool* p : _poolConnectors) take(p);
     }
+    // The track fits the row, so a short chapter sits centred under the title and the fill
+    // spans exactly its levels.
+    if (auto* rect = GetSceneObject().GetComponent<engine::RectTransform>()) {
+        const float n = static_cast<float>(levels);
+        const float row = n * (kTileSize + kIconSize) + std::max(0.0f, n - 1.0f) * kConnector.x +
+                          std::max(0.0f, 3.0f * n - 2.0f) * kRowSpacing;
+        rect->sizeDelta.x = row + 2.0f * kStripPadding;
+    }
     _lastGroupData = group;
     _hasLastGroup = true;
+    ShowLevelsDone(_levelsDone);
+}
+
+void LevelProgression::ShowLevels(int firstNumber, int done) {
+    _firstNumber = firstNumber;
+    ShowLevelsDone(done);
+}
+
+void LevelProgression::ShowLevelsDone(int done) {
+    _levelsDone = done;
+    for (size_t i = 0; i < _tiles.size(); ++i) {
+        engine::Image* tile = _tiles[i];
+        if (!tile) continue;
+        const int k = static_cast<int>(i);
+        tile->color = k < done ? kTileDone : k == done ? kTileCurrent : kTileAhead;
+        if (engine::Transform* n = tile->GetTransform().Find("Number"))
+            if (auto* text = n->GetSceneObject().GetComponent<engine::Text>())
+                text->text = std::to_string(_firstNumber + k);
+    }
+}
+
+std::string LevelProgression::TileNumber(int index) const {
+    if (index < 0 || index >= static_cast<int>(_tiles.size()) || !_tiles[index]) return {};
+    engine::Transform* n = _tiles[index]->GetTransform().Find("Number");
+    auto* text = n ? n->GetSceneObject().GetComponent<engine::Text>() : nullptr;
+    return text ? text->text : std::string();
+}
+
+bool LevelProgression::IsTileDone(int index) const {
+    return index >= 0 && index < static_cast<int>(_tiles.size()) && _tiles[index] &&
+           _tiles[index]->color == kTileDone;
 }
 
 void LevelProgression::SetNewGroupWithAnimation(const LevelGroupsData& group) {
@@ -340,11 +407,25 @@ void RankProgressMenu::ResetMenu(int xp, int nextRankXp, int beforeRankXp,
 }
 
 void RankProgressMenu::SetFill(int xp, int nextRankXp, int beforeRankXp) {
-    if (_progressText) _progressText->text = fmt::format("{}/{}", xp, nextRankXp);
+    // The label counts the same span the fill shows: XP gained in this rank over the XP the
+    // rank takes (a lifetime total over the next threshold would disagree with the fill).
+    if (_progressText) {
+        _progressText->text =
+            nextRankXp <= beforeRankXp
+                ? std::string("MAX")
+                : fmt::format("{}/{}", std::max(0, xp - beforeRankXp), nextRankXp - beforeRankXp);
+    }
     if (!_progressionFill) return;
     const float span = static_cast<float>(nextRankXp - beforeRankXp);
     const float fill = span <= 0.0f ? 1.0f : static_cast<float>(xp - beforeRankXp) / span;
     _progressionFill->fillAmount = std::clamp(fill, 0.0f, 1.0f);
+}
+
+void RankProgressMenu::ShowNextRankIcon(const std::string& icon) {
+    if (!_nextRankIcon) return;
+    _nextRankIconName = icon;
+    _nextRankIcon->GetSceneObject().SetActive(!icon.empty());
+    if (!icon.empty()) ShowIcon(_nextRankIcon, icon);
 }
 
 void RankProgressMenu::NextRankAnimation(const std::string& icon) {

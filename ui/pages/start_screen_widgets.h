@@ -66,6 +66,13 @@ public:
     // The old chapter grows and fades out, the new one pops in empty.
     void SetNewGroupWithAnimation(const LevelGroupsData& group);
 
+    // Numbers the tiles from `firstNumber` (the level number a player reads) and colours the
+    // first `done` tiles as won and the next one as the level to play.
+    void ShowLevels(int firstNumber, int done);
+    void ShowLevelsDone(int done);
+    std::string TileNumber(int index) const;  // "" past the row
+    bool IsTileDone(int index) const;
+
     const LevelGroupsData& LastGroupData() const { return _lastGroupData; }
     float FillShown() const;
     glm::vec3 StartScale() const { return _startScale.value_or(glm::vec3(1.0f)); }
@@ -83,6 +90,9 @@ private:
     engine::Sequence _popSequence;
     LevelGroupsData _lastGroupData;
     bool _hasLastGroup = false;
+    std::vector<engine::Image*> _tiles;  // the first background of each level, in order
+    int _firstNumber = 1;
+    int _levelsDone = 0;
 };
 
 class RankProgressMenu : public engine::Behaviour {
@@ -102,6 +112,8 @@ public:
     // The bar from the current rank's threshold to the next one's; full at the top rank
     // (next == before).
     void SetFill(int xp, int nextRankXp, int beforeRankXp);
+    // The badge at the bar's right end: the rank that comes next (hidden for "").
+    void ShowNextRankIcon(const std::string& icon);
     // The badge pops out and comes back as `icon`.
     void NextRankAnimation(const std::string& icon);
 

@@ -19,6 +19,7 @@
 #include "ui/pages/pages.h"
 #include "ui/pages/skin_selector_window.h"
 #include "ui/pages/start_screen_widgets.h"
+#include "ui/toggle_button.h"
 #include "ui/ui_style.h"
 
 #include <string>
@@ -92,26 +93,36 @@ TapToStart* TapToStart::Create(engine::Transform& parent) {
     engine::Button* daily = engine::CreateButton(t, "DailyRewardButton", "DAILY", {1.0f, 0.0f},
                                                  {-275.0f, 250.0f}, {430.0f, 190.0f}, dailyStyle);
 
-    // The settings panel waits just above the top-left corner with its handle hanging
-    // below it; the handle slides it down into view.
-    engine::Image* settings = CreatePanel(t, "SettingsPanel", {0.0f, 0.0f}, {420.0f, 520.0f});
+    // The settings panel waits above the top edge with its round handle hanging below it,
+    // clear of the edge at the top-left corner; the handle brings the panel down under the
+    // rank bar, so it never covers the level title, and its chevron turns to point back up.
+    constexpr glm::vec2 kSettingsSize{460.0f, 470.0f};
+    constexpr float kHandleSize = 120.0f;
+    constexpr float kHandleTop = 40.0f;  // canvas units from the screen's top edge
+    constexpr float kOpenTop = 560.0f;   // the open panel's top, below the rank bar
+    engine::Image* settings = CreatePanel(t, "SettingsPanel", {0.0f, 0.0f}, kSettingsSize);
     settings->GetRectTransform().SetAnchor({0.0f, 1.0f});
     settings->GetRectTransform().pivot = {0.0f, 0.0f};
-    settings->GetRectTransform().anchoredPosition = {40.0f, 40.0f};  // shadow above the edge too
-    CreatePanelText(settings->GetTransform(), "Title", "SETTINGS", 64.0f, {0.0f, 150.0f},
-                    {360.0f, 100.0f});
+    settings->GetRectTransform().anchoredPosition = {40.0f, 60.0f};  // its shadow above too
+    CreatePanelText(settings->GetTransform(), "Title", "SETTINGS", 64.0f, {0.0f, 165.0f},
+                    {400.0f, 100.0f});
+    CreateSettingsSwitch<AudioSettings>(settings->GetTransform(), "SoundSwitch", "SOUND", 195.0f);
+    CreateSettingsSwitch<HapticSettings>(settings->GetTransform(), "HapticSwitch", "HAPTICS",
+                                         345.0f);
     engine::UiButtonStyle handleStyle = ButtonStyle(ButtonKind::Calm, 48.0f);
     handleStyle.withIcon = true;
     handleStyle.icon = engine::ImageShape::Chevron;
-    handleStyle.cornerRadius = 60.0f;
-    engine::Button* handle =
-        engine::CreateButton(settings->GetTransform(), "SettingsButton", "", {0.0f, 0.0f},
-                             {75.0f, -85.0f}, {120.0f, 120.0f}, handleStyle);
-    if (engine::Transform* icon = handle->GetTransform().Find("Icon"))
-        icon->SetLocalEulerAngles({0.0f, 0.0f, 180.0f});  // points down: the panel comes down
+    handleStyle.cornerRadius = kHandleSize * 0.5f;
+    engine::Button* handle = engine::CreateButton(
+        settings->GetTransform(), "SettingsButton", "", {0.0f, 0.0f},
+        {kHandleSize * 0.5f + 20.0f, -(60.0f + kHandleTop + kHandleSize * 0.5f)},
+        {kHandleSize, kHandleSize}, handleStyle);
+    engine::Transform* chevron = handle->GetTransform().Find("Icon");
+    if (chevron) chevron->SetLocalEulerAngles({0.0f, 0.0f, 180.0f});  // down: the panel comes down
     auto* moveOut = settings->GetSceneObject().AddComponent<MoveOutButton>();
     moveOut->_button = handle;
-    moveOut->_moveOutOn = {0.0f, -600.0f};
+    moveOut->_moveOutOn = {0.0f, -(60.0f + kOpenTop + kSettingsSize.y)};
+    moveOut->_turnIcon = chevron;
 
     SkinSelectorWindow* window = SkinSelectorWindow::Create(t);
 

@@ -1,11 +1,14 @@
 #include "core/prefs/prefs_container.h"
 
 #include "core/prefs/date_text.h"
+#include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <limits>
 
 namespace fletch {
 namespace {
@@ -34,6 +37,61 @@ TEST_F(PrefsContainerTest, WritesGoStraightToTheStoreUnderTheKeyName) {
     EXPECT_EQ(engine::Prefs::GetInt("IsUseHaptic", -1), 0);
     PrefsContainer::RateUsDateShow = "\"x\"";
     EXPECT_EQ(engine::Prefs::GetString("RateUsDateShow"), "\"x\"");
+}
+
+// XP near the largest int used to wrap negative when experience was added, and a level at
+// the largest int overflowed where the level number is shown.
+TEST_F(PrefsContainerTest, CountersSaturateInsteadOfWrapping) {
+    PrefsContainer::XP = kMaxStoredCounter - 5;
+    EXPECT_EQ(PrefsContainer::XP.Add(std::numeric_limits<int>::max()), kMaxStoredCounter);
+    EXPECT_EQ(engine::Prefs::GetInt("XP"), kMaxStoredCounter);
+    PrefsContainer::Level = kMaxStoredCounter;
+    EXPECT_EQ(PrefsContainer::Level.Add(1), kMaxStoredCounter);
+    EXPECT_EQ(PrefsContainer::Level + 1, kMaxStoredCounter + 1);  // the number shown fits an int
+    PrefsContainer::LootKey = 0;
+    EXPECT_EQ(PrefsContainer::LootKey.Add(-3), 0);
+    // Never a negative level written back.
+    PrefsContainer::Level = -4;
+    EXPECT_EQ(engine::Prefs::GetInt("Level", 99), 0);
+}
+
+struct DamagedCase {
+    const char* name;
+    std::function<void()> store;
+    int reads;
+    const char* logged;  // part of the one log line
+};
+
+// A damaged stored value used to read as the default and be overwritten without a word.
+TEST_F(PrefsContainerTest, DamagedCounterIsLoggedKeptAsideAndRepaired) {
+    const DamagedCase cases[] = {
+        {"Text", [] { engine::Prefs::SetString("Level", "twelve"); }, 0,
+         "Level holds the text \"twelve\""},
+        {"NumberAsText", [] { engine::Prefs::SetString("Level", "12"); }, 12,
+         "Level holds the text \"12\""},
+        {"Fraction", [] { engine::Prefs::SetFloat("Level", 2.5f); }, 2, "Level holds 2.5"},
+        {"TwoToThe40", [] { engine::Prefs::SetFloat("Level", 1099511627776.0f); },
+         kMaxStoredCounter, "Level holds 1099511600000"},
+        {"LargestInt", [] { engine::Prefs::SetInt("Level", std::numeric_limits<int>::max()); },
+         kMaxStoredCounter, "Level holds 2147483647"},
+        {"Negative", [] { engine::Prefs::SetInt("Level", -7); }, 0, "Level holds -7"},
+    };
+    for (const DamagedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Prefs::DeleteAll();
+        c.store();
+        {
+            engine::LogCapture log;
+            EXPECT_EQ(PrefsContainer::Level, c.reads);
+            EXPECT_TRUE(log.Contains(c.logged));
+            EXPECT_TRUE(log.Contains("Level.damaged"));
+        }
+        EXPECT_TRUE(engine::Prefs::HasKey("Level.damaged"));
+        EXPECT_EQ(engine::Prefs::GetInt("Level", -1), c.reads);  // repaired in the store
+        engine::LogCapture again;
+        EXPECT_EQ(PrefsContainer::Level, c.reads);
+        EXPECT_FALSE(again.Contains("Level"));  // one line, not one per read
+    }
 }
 
 TEST_F(PrefsContainerTest, BoolIsTrueOnlyForExactlyOne) {
@@ -68,8 +126,8 @@ TEST_F(PrefsContainerTest, KeyTextsAreTheEnumNames) {
 
 TEST(DateTextTest, RoundTripKeepsTheMomentToTheTick) {
     using namespace std::chrono;
-    const DateTime now = time_point_cast<duration<long long, std::ratio<1, 10000000>>>(
-        system_clock::now());
+    const DateTime now =
+        time_point_cast<duration<long long, std::ratio<1, 10000000>>>(system_clock::now());
     const std::string text = WriteDateText(now);
     ASSERT_EQ(text.size(), 35u) << text;  // "yyyy-mm-ddThh:mm:ss.fffffff+hh:mm" and quotes
     EXPECT_EQ(text.front(), '"');

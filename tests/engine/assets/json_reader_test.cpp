@@ -202,10 +202,59 @@ const SyntaxCase kSyntaxCases[] = {
     {"DuplicateKey", R"({"a": 1, "b": {"c": 1, "c": 2}})", "b.c: field appears more than once"},
     {"DuplicateKeyInList", R"({"l": [[1], {"x": 1}, {"x": 1, "y": {}, "x": 2}]})",
      "l[2].x: field appears more than once"},
+    // A number no double can hold used to escape as an uncaught exception.
+    {"HugeNumber", "{\n  \"speed\": 1e999}",
+     "speed: number 1e999 is out of range (line 2, column 16)"},
+    {"HugeNumberInList", R"({"at": [1, -1e999, 2]})",
+     "at[1]: number -1e999 is out of range (line 1, column 17)"},
+    {"HugeNumberTopLevel", "1e400", "number 1e400 is out of range (line 1, column 5)"},
+    {"DuplicateEmptyKey", R"({"o": {"": 1, "": 2}})", "o.\"\": field appears more than once"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonSyntaxErrors, ::testing::ValuesIn(kSyntaxCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Nesting a hundred thousand deep used to overflow the stack; it is refused before any
+// tree is built, at the documented depth and no deeper.
+TEST(JsonFile, RefusesDeepNestingWithoutRecursion) {
+    for (const auto& [open, close] : {std::pair{'[', ']'}, std::pair{'{', '}'}}) {
+        std::string deep;
+        for (int i = 0; i < 100000; ++i) deep += open == '[' ? "[" : "{\"k\":";
+        deep += "1";
+        deep += std::string(100000, close);
+        try {
+            JsonFile::Parse(deep, kFile);
+            FAIL() << "no error";
+        } catch (const DataError& e) {
+            EXPECT_THAT(e.Problem(), HasSubstr("nested more than 64 deep"));
+        }
+    }
+    std::string atLimit = std::string(kMaxNestingDepth, '[') + std::string(kMaxNestingDepth, ']');
+    EXPECT_NO_THROW(JsonFile::Parse(atLimit, kFile));
+    EXPECT_THROW(JsonFile::Parse("[" + atLimit + "]", kFile), DataError);
+}
+
+// Keys that would break the "FILE: PATH: what is wrong" form are quoted in the path.
+TEST(JsonReader, OddKeysAreQuotedInPaths) {
+    EXPECT_EQ(ErrorOf(R"({"a": {"": 1}})", [](const JsonReader& r) { r.Object("a"); }),
+              std::string(kFile) + ": a.\"\": unknown field");
+    EXPECT_EQ(ErrorOf(R"({"": 1})", [](const JsonReader&) {}),
+              std::string(kFile) + ": \"\": unknown field");
+    const std::string nul = std::string(kFile) + ": a.\"x\\u0000y\": unknown field";
+    const std::string text = R"({"a": {"x\u0000y": 1}})";
+    std::string message;
+    try {
+        const JsonFile file = JsonFile::Parse(text, kFile);
+        file.Root().Object("a");
+        file.RejectUnknownFields();
+    } catch (const DataError& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, nul);
+    EXPECT_EQ(message.find('\0'), std::string::npos);
+    EXPECT_EQ(ErrorOf(R"({"a.b": "x"})", [](const JsonReader& r) { r.Int("a.b"); }),
+              std::string(kFile) + ": \"a.b\": expected an integer, found \"x\"");
+}
 
 TEST(JsonFile, LoadNamesTheFileAsWritten) {
     const testing::TempDir dir;

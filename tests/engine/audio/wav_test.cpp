@@ -188,7 +188,58 @@ TEST(Wav, MalformedFilesNameTheSourceAndTheField) {
             EXPECT_EQ(std::string(e.what()).rfind("sounds/bad.wav: " + std::string(c.field), 0), 0u)
                 << e.what();
         }
+        // Loading a clip reads only the headers, and finds the same fault in a file.
+        const std::filesystem::path file = std::filesystem::path(FLETCH_BINARY_DIR) / "bad.wav";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        try {
+            AudioClip::Load(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const AudioError& e) {
+            EXPECT_EQ(e.File(), file.string());
+            EXPECT_EQ(e.Path(), c.field) << e.what();
+        }
+        std::filesystem::remove(file);
     }
+}
+
+TEST(AudioClip, AFileIsReadWhenItsSamplesAreFirstAskedFor) {
+    const std::filesystem::path path = std::filesystem::path(FLETCH_BINARY_DIR) / "test_lazy.wav";
+    const std::vector<std::int16_t> samples = {1, -2, 300, -400, 5000, -6000};
+    Image img;
+    img.Chunk("LIST", 3).Raw("abc\0", 4);  // skipped, padded
+    img.Fmt(1, 2, 22050, 16).Chunk("data", std::uint32_t(samples.size() * 2));
+    img.Raw(samples.data(), samples.size() * 2);
+    auto write = [&](const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write(img.bytes);
+
+    const auto clip = AudioClip::Load(path);
+    EXPECT_EQ(clip->Channels(), 2);
+    EXPECT_EQ(clip->SampleRate(), 22050);
+    EXPECT_EQ(clip->FrameCount(), 3u);
+    // The samples come from the file as it is when they are first wanted, then stay.
+    std::vector<std::uint8_t> louder = img.bytes;
+    louder[louder.size() - 1] = 0x7F;  // the last sample's high byte
+    write(louder);
+    std::vector<std::int16_t> expected = samples;
+    expected.back() = std::int16_t(0x7F00 | (expected.back() & 0xFF));
+    EXPECT_EQ(clip->Samples(), expected);
+    std::filesystem::remove(path);
+    EXPECT_EQ(clip->Samples(), expected);
+
+    // A file gone (or no longer the same sound) by then plays as silence of the same length.
+    write(img.bytes);
+    const auto gone = AudioClip::Load(path);
+    std::filesystem::remove(path);
+    EXPECT_EQ(gone->Samples(), std::vector<std::int16_t>(6, 0));
+    write(img.bytes);
+    const auto changed = AudioClip::Load(path);
+    write(EncodeWav(samples, 1, 22050));
+    EXPECT_EQ(changed->Samples(), std::vector<std::int16_t>(6, 0));
+    std::filesystem::remove(path);
 }
 
 TEST(Wav, MissingFileIsNamed) {

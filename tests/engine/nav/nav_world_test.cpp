@@ -101,6 +101,35 @@ TEST(NavBuild, RejectsBadSettingsNamingTheField) {
     }
 }
 
+// Geometry that slipped past the level checks used to crash the tile build (signed
+// overflow in the grid size, an allocation of absurd size); it fails with a log line.
+TEST(NavBuild, RefusesGeometryTooFarOrTooLargeWithoutCrashing) {
+    struct Case {
+        const char* name;
+        float x0, z0, x1, z1;
+        int tileSize;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"FarAway", 1e6f, 1e6f, 1e6f + 20, 1e6f + 20, 128, "beyond 100000 m"},
+        {"Huge", -9e4f, -9e4f, 9e4f, 9e4f, 1024, "cells across"},
+        {"HugeOneTile", -800, -800, 800, 800, 0, "too many for one tile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavGeometry geo;
+        AddFloor(geo, c.x0, c.z0, c.x1, c.z1);
+        NavWorld world;
+        LogCapture log;
+        EXPECT_FALSE(world.Build(geo, Tiles(c.tileSize)));
+        EXPECT_FALSE(world.HasMesh());
+        EXPECT_TRUE(log.Contains(c.logged));
+    }
+    // A floor within the limits still builds afterwards.
+    NavWorld world;
+    EXPECT_TRUE(world.Build(OpenLevel(), {}));
+}
+
 TEST(NavBuild, RejectsGeometryWithNothingToWalkOn) {
     NavWorld world;
     {
@@ -134,6 +163,56 @@ TEST(NavBuild, TiledBuildCoversTheLevelWithEvenTiles) {
     // The floor edge is eroded by the agent radius (0.5 m).
     EXPECT_NEAR(lo.x, -9.5f, 0.3f);
     EXPECT_NEAR(hi.z, 9.5f, 0.3f);
+}
+
+TEST(NavBuild, ALevelBuiltAgainGetsACopyOfItsMeshAndAnyChangeBuildsAfresh) {
+    // A wall at an angle no other test uses, so that the first build here is a fresh one.
+    auto level = [](float wallX) {
+        NavGeometry geo;
+        AddFloor(geo, -10, -10, 10, 10);
+        geo.AddBox({wallX, 1, 0}, {4, 1, 0.25f}, glm::angleAxis(0.3f, glm::vec3(0, 1, 0)));
+        return geo;
+    };
+    auto corners = [](NavWorld& w) {
+        std::vector<glm::vec3> c;
+        EXPECT_EQ(w.FindPath({0.5f, 0, -5}, {0.5f, 0, 5}, c), NavPathStatus::Complete);
+        return c;
+    };
+    NavWorld first;
+    ASSERT_TRUE(first.Build(level(0.5f), Tiles(32)));
+    EXPECT_FALSE(first.LastBuildStats().reused);
+
+    // Both worlds live at once: each has its own tiles, linked on its own.
+    NavWorld again;
+    ASSERT_TRUE(again.Build(level(0.5f), Tiles(32)));
+    EXPECT_TRUE(again.LastBuildStats().reused);
+    EXPECT_EQ(again.LastBuildStats().tiles, first.LastBuildStats().tiles);
+    EXPECT_EQ(again.LastBuildStats().polygons, first.LastBuildStats().polygons);
+    const std::vector<glm::vec3> path = corners(first);
+    EXPECT_EQ(corners(again), path);
+    first.Clear();
+    EXPECT_EQ(corners(again), path);
+    const NavAgentId agent = again.AddAgent({0.5f, 0, -5});
+    ASSERT_TRUE(again.IsValid(agent));
+    ASSERT_TRUE(again.SetDestination(agent, {0.5f, 0, 5}));
+    Simulate(again, 8.0f, [] {});
+    EXPECT_LT(Flat(again.Position(agent), {0.5f, 0, 5}), 0.5f);
+
+    // Moved scenery or other settings are another level.
+    NavWorld moved;
+    ASSERT_TRUE(moved.Build(level(1.5f), Tiles(32)));
+    EXPECT_FALSE(moved.LastBuildStats().reused);
+    NavBuildSettings wider = Tiles(32);
+    wider.agentRadius = 0.6f;
+    NavWorld fatter;
+    ASSERT_TRUE(fatter.Build(level(0.5f), wider));
+    EXPECT_FALSE(fatter.LastBuildStats().reused);
+    // Only who builds the tiles differs: the same mesh.
+    NavBuildSettings oneThread = Tiles(32);
+    oneThread.buildThreads = 1;
+    NavWorld single;
+    ASSERT_TRUE(single.Build(level(0.5f), oneThread));
+    EXPECT_TRUE(single.LastBuildStats().reused);
 }
 
 TEST(NavBuild, EveryPartitionGivesAPathRoundTheWall) {

@@ -59,12 +59,16 @@ TEST_F(DrawTest, EveryVisibleGraphicIsCountedAndPicturesSplitTheDrawCommands) {
     EXPECT_EQ(ui->BuildDrawLists().vertices, 0);
 }
 
-TEST_F(DrawTest, RenderBuildsTheSameGeometryHeadless) {
+TEST_F(DrawTest, AHeadlessFrameBuildsNoDrawListsButTheyCanBeAskedFor) {
     Square();
     engine->Step(testing_ui::kFrame);
-    const UiFrameStats rendered = ui->LastFrameStats();
-    EXPECT_EQ(rendered.graphics, 1);
-    EXPECT_EQ(rendered.vertices, ui->BuildDrawLists().vertices);
+    // Nothing draws the interface headless, so the frame spends nothing on geometry...
+    EXPECT_EQ(ui->LastFrameStats().drawLists, 0);
+    EXPECT_EQ(ui->LastFrameStats().vertices, 0);
+    // ...yet the laid-out frame is there to be built on demand.
+    const UiFrameStats built = ui->BuildDrawLists();
+    EXPECT_EQ(built.graphics, 1);
+    EXPECT_GT(built.vertices, 0);
 }
 
 TEST_F(DrawTest, ARoundedSquareCoversItsAreaLessTheCorners) {

@@ -32,6 +32,9 @@ const char* kThemes = R"({"class": "LevelThemesSettings",
 const char* kPalette = R"({"class": "MaterialPalette",
   "Materials": [{"Name": "Stone", "Colour": [0.5, 0.5, 0.5]}, {"Name": "Red", "Colour": [1, 0, 0]}]})";
 const char* kOther = R"({"class": "OtherSettings", "TargetFrameRate": 60})";
+const char* kRanks = R"({"class": "RankSettings",
+  "EnemyRankDatas": [{"DropXpCount": 3, "RankIcon": ""}],
+  "RankDatas": [{"ReachAfter": 0, "RankIcon": "RankRecruit"}]})";
 
 const char* kLevelOne = R"({
   "guid": "guid-one",
@@ -76,6 +79,7 @@ protected:
         Write("Core/LevelThemesSettings.json", kThemes);
         Write("Core/MaterialPalette.json", kPalette);
         Write("Core/OtherSettings.json", kOther);
+        Write("Core/RankSettings.json", kRanks);
         Write("levels/one.json", kLevelOne);
         Write("levels/two.json", kLevelTwo);
     }
@@ -146,8 +150,8 @@ const BrokenCase kBrokenCases[] = {
      "escape.stations[2].path: needs at least one point"},
     {"BonusEnemyOnFoot", "levels/two.json", R"("kind": "Armored")", R"("kind": "Bonus")",
      "escape.stations[0].enemies[0].kind: enemies of kind Bonus belong to bonus levels"},
-    {"KindNotYetSupported", "levels/one.json", R"("kind": "Escape")", R"("kind": "Chase")",
-     "kind: levels of kind Chase are not supported by this build yet"},
+    {"KindNotYetSupported", "levels/one.json", R"("kind": "Escape")", R"("kind": "Bonus")",
+     "kind: levels of kind Bonus are not supported by this build yet"},
     {"BlockOfAnotherKind", "levels/one.json", R"("theme": "Day",)",
      R"("theme": "Day", "bonus": {},)",
      "bonus: belongs to levels of kind Bonus; this level is Escape"},
@@ -157,6 +161,26 @@ const BrokenCase kBrokenCases[] = {
      R"("format": 2, "guid": "guid-one",)", "format: format 2 is not known to this build"},
     {"NonPositiveSize", "levels/one.json", R"("size": [2, 2, 2])", R"("size": [2, 0, 2])",
      "scenery[0].size: every side must be more than 0 metres"},
+    // Out of the documented ranges: these used to pass and crash the navigation build.
+    {"PositionFarAway", "levels/one.json", R"("position": [0, 0, 11])",
+     R"("position": [0, 0, 1e9])",
+     "escape.stations[0].enemies[0].position: element 2: 1e+09 is outside the range of a "
+     "position, from -1000 to 1000 m"},
+    {"HugeScenery", "levels/one.json", R"("size": [2, 2, 2])", R"("size": [2, 2, 1e30])",
+     "scenery[0].size: element 2: 1e+30 is outside the range of a size, more than 0 and up to "
+     "500 m"},
+    {"PathPointFarAway", "levels/two.json", R"([[0, 0, 22]])", R"([[0, -5000, 22]])",
+     "escape.stations[2].path[0]: element 1: -5000 is outside the range of a position"},
+    {"YawOutOfRange", "levels/one.json", R"("start": {"position": [0, 2, 0]})",
+     R"("start": {"position": [0, 2, 0], "yaw": 3e38})",
+     "start.yaw: 3e+38 is outside the range of an angle, from -360 to 360 degrees"},
+    {"LongDelay", "levels/two.json", R"("loop": "Yoyo")", R"("loop": "Yoyo", "delayStay": 1e7)",
+     "escape.stations[1].enemies[0].patrol.delayStay: 1e+07 is outside the range of a duration, "
+     "from 0 to 600 s"},
+    {"HugeRank", "levels/two.json", R"("rank": 1)", R"("rank": 2000000000)",
+     "escape.stations[0].enemies[0].rank: 2e+09 is outside the range of a rank, from 0 to 100"},
+    {"HugeEnemyCount", "levels/one.json", R"("enemyCount": 1)", R"("enemyCount": 2000000)",
+     "escape.enemyCount: 2e+06 is outside the range of a count, from 0 to 1000"},
     {"UnknownSceneryMaterial", "levels/one.json", R"("material": "Stone")", R"("material": "Gold")",
      "scenery[0].material: no material named \"Gold\" in the palette"},
     {"UnknownEnemyMaterial", "levels/one.json", R"({"material": "Red"})", R"({"material": "Pink"})",
@@ -246,8 +270,43 @@ TEST_F(ValidatorTest, MissingCatalogueSettingsAreFaults) {
     fs::remove(_dir.Path() / "Core/LevelManagerSettings.json");
     fs::remove(_dir.Path() / "Core/LevelThemesSettings.json");
     const std::vector<std::string> faults = ValidateGameData(_dir.Path());
-    EXPECT_THAT(faults, ::testing::UnorderedElementsAre(HasSubstr("no LevelManagerSettings asset"),
-                                                        HasSubstr("no LevelThemesSettings asset")));
+    // Named against the file they belong in, not the folder.
+    EXPECT_THAT(faults, ::testing::UnorderedElementsAre(
+                            ::testing::StartsWith(PathOf("Core/LevelManagerSettings.json") +
+                                                  ": file does not exist: no "
+                                                  "LevelManagerSettings asset"),
+                            ::testing::StartsWith(PathOf("Core/LevelThemesSettings.json") +
+                                                  ": file does not exist: no "
+                                                  "LevelThemesSettings asset")));
+}
+
+// Each of these used to pass the validator and then trip the game.
+TEST_F(ValidatorTest, EveryAssetTheGameNeedsIsChecked) {
+    const fs::path core = _dir.Path() / "Core";
+    fs::remove(core / "RankSettings.json");
+    fs::create_directories(core / "Folder.json");
+    fs::create_symlink(core / "Loop.json", core / "Loop.json");
+    Write("Core/SceneSettingsManager.json",
+          R"({"class": "SceneSettingsManager", "SceneNames": ["Init", "Game"]})");
+    const std::vector<std::string> faults = ValidateGameData(_dir.Path());
+    EXPECT_THAT(
+        faults,
+        ::testing::IsSupersetOf({
+            PathOf("Core/RankSettings.json") + ": file does not exist: no RankSettings asset in " +
+                core.string() + ": kills pay no experience and there are no ranks",
+            PathOf("Core/Folder.json") + ": is a folder, not a file",
+            PathOf("Core/Loop.json") + ": is a link that loops (too many levels of links)",
+            PathOf("Core/SceneSettingsManager.json") +
+                ": LoadSceneAfterInitialize: required field is missing: without it the game "
+                "never leaves the Init scene",
+        }))
+        << ::testing::PrintToString(faults);
+    Write("Core/SceneSettingsManager.json",
+          R"({"class": "SceneSettingsManager", "LoadSceneAfterInitialize": "Init"})");
+    EXPECT_THAT(
+        ValidateGameData(_dir.Path()),
+        ::testing::Contains(HasSubstr("SceneSettingsManager.json: LoadSceneAfterInitialize: "
+                                      "must name the scene that follows Init")));
 }
 
 TEST(ShippedDataTest, ShippedDataPassesTheValidator) {

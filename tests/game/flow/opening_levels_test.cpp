@@ -98,9 +98,26 @@ TEST(LevelWeapon, AnUnknownWeaponNamesTheFileAndTheField) {
 
 TEST(OpeningLevels, InOrderInBothLists) {
     // The third level teaches the super shot (the tutorial's level index 2).
-    const std::vector<std::string> expected = {"level_001", "level_002", "level_super_shot",
-                                               "level_003", "level_004", "level_005",
-                                               "level_006", "level_007", "level_008"};
+    // Then the whole cast, one new thing per level, and the mixed stations.
+    const std::vector<std::string> expected = {"level_001",
+                                               "level_002",
+                                               "level_super_shot",
+                                               "level_003",
+                                               "level_004",
+                                               "level_005",
+                                               "level_006",
+                                               "level_007",
+                                               "level_008",
+                                               "level_armor",
+                                               "level_radio",
+                                               "level_button",
+                                               "level_camera",
+                                               "level_camera_body",
+                                               "level_knife_station",
+                                               "level_night_watch",
+                                               "level_shuriken_depot",
+                                               "level_mixed_day",
+                                               "level_fortress"};
     EXPECT_EQ(StartLevels(), expected);
     EXPECT_EQ(engine::JsonFile::Load(kData / "Core" / "LevelManagerSettings.json")
                   .Root()

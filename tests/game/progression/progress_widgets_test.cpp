@@ -158,11 +158,10 @@ TEST_F(WidgetsTest, TheRankBarFillsFromTheRankThresholdToTheNextAndIsFullAtTheTo
         float fill;
     };
     const Case cases[] = {
-        {150, 300, 0, "150/300", 0.5f},
-        {800, 1600, 800, "800/1600", 0.0f},
-        {1200, 1600, 800, "1200/1600", 0.5f},
-        {13000, 12000, 12000, "13000/12000", 1.0f},  // the top rank
-        {12000, 12000, 12000, "12000/12000", 1.0f},
+        // The label counts what the fill shows: XP into the rank over the XP the rank takes.
+        {150, 300, 0, "150/300", 0.5f},     {800, 1600, 800, "0/800", 0.0f},
+        {1200, 1600, 800, "400/800", 0.5f}, {13000, 12000, 12000, "MAX", 1.0f},  // the top rank
+        {12000, 12000, 12000, "MAX", 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -29,10 +29,14 @@ TEST(StartPage, TheRankBarShowsTheStoredXpAgainstTheNextRank) {
         const char* nextIcon;
     };
     const Case cases[] = {
+        // Stored lifetime XP against the rank table 0, 300, 800, 1600, ... 12000: the label
+        // and the fill both count within the rank.
         {0, "0/300", 0.0f, "RankRecruit", "RankScout"},
-        {450, "450/800", 0.3f, "RankScout", "RankHunter"},
-        {800, "800/1600", 0.0f, "RankHunter", "RankMarksman"},
-        {20000, "20000/12000", 1.0f, "RankLegend", "RankLegend"},  // the top rank
+        {299, "299/300", 299.0f / 300.0f, "RankRecruit", "RankScout"},
+        {450, "150/500", 0.3f, "RankScout", "RankHunter"},
+        {800, "0/800", 0.0f, "RankHunter", "RankMarksman"},
+        {1200, "400/800", 0.5f, "RankHunter", "RankMarksman"},
+        {20000, "MAX", 1.0f, "RankLegend", "RankLegend"},  // the top rank
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xp);
@@ -54,13 +58,21 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
         float fill;
     };
     // The shipped chapters: level_001, level_002, level_super_shot, level_003, level_004
-    // (fills 0, 0.2 .. 1) and level_005 .. level_008 (fills 0, 0.25 .. 1); after the nine
-    // opening levels the loop starts again at level_001 (stored index 9).
+    // (fills 0, 0.2 .. 1), level_005 .. level_008 (fills 0, 0.25 .. 1), then two chapters of
+    // five new levels (stored indices 9-13 and 14-18); after the opening list the loop starts
+    // again at level_001 (stored index 19).
     struct Chapter {
         int dots, dot;
+        const char* first;  // the number on the first tile
+        const char* last;   // and on the last
     };
-    const std::pair<Case, Chapter> cases[] = {
-        {{0, 0.0f}, {5, 0}}, {{1, 0.2f}, {5, 1}}, {{6, 0.25f}, {4, 1}}, {{9, 0.0f}, {5, 0}}};
+    const std::pair<Case, Chapter> cases[] = {{{0, 0.0f}, {5, 0, "1", "5"}},
+                                              {{1, 0.2f}, {5, 1, "1", "5"}},
+                                              {{6, 0.25f}, {4, 1, "6", "9"}},
+                                              {{9, 0.0f}, {5, 0, "10", "14"}},
+                                              {{16, 0.4f}, {5, 2, "15", "19"}},
+                                              {{19, 0.0f}, {5, 0, "20", "24"}}};
+    float fiveWide = 0.0f, fourWide = 0.0f;
     for (const auto& [c, chapter] : cases) {
         SCOPED_TRACE(c.level);
         GameScene g(c.level);
@@ -70,7 +82,18 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
         EXPECT_EQ(strip->CurrentDot(), chapter.dot);
         EXPECT_FLOAT_EQ(strip->FillShown(), c.fill);
         EXPECT_TRUE(g.Shown("UI/TapToStart/LevelStrip"));
+        EXPECT_EQ(strip->TileNumber(0), chapter.first);
+        EXPECT_EQ(strip->TileNumber(chapter.dots - 1), chapter.last);
+        EXPECT_EQ(strip->TileNumber(chapter.dots), "") << "no tile past the chapter";
+        for (int i = 0; i < chapter.dots; ++i)
+            EXPECT_EQ(strip->IsTileDone(i), i < chapter.dot) << "tile " << i;
+        // The track fits its chapter and stays centred under the title.
+        const engine::UiRect r =
+            g.ui->Find<engine::RectTransform>("UI/TapToStart/LevelStrip")->ScreenRect();
+        EXPECT_NEAR(r.x + r.width * 0.5f, g.e.Config().screenWidth * 0.5f, 1.0f);
+        (chapter.dots == 5 ? fiveWide : fourWide) = r.width;
     }
+    EXPECT_LT(fourWide, fiveWide * 0.9f) << "a chapter of four sits in a shorter track";
 }
 
 struct WinScene : GameScene {
@@ -79,7 +102,7 @@ struct WinScene : GameScene {
         Tap(CentreOf("UI/TapToStart/TapArea"));
         gm->GetMainCharacter()->CollectXp(levelXp);
         PlayToWin();
-        Run(0.1f);
+        Settle();
         page = gm->GetWinPage();
     }
     WinPage* page = nullptr;
@@ -146,7 +169,8 @@ TEST(WinPage, APayoutAcrossTwoThresholdsShowsOneNewRankWithTheFinalBadge) {
     EXPECT_TRUE(log.Contains("rank 3|level_6"));
     g.Run(1.5f);
     EXPECT_EQ(bar->RankIconName(), "RankHunter");
-    EXPECT_EQ(bar->_progressText->text, std::to_string(250 + xp) + "/1600");
+    EXPECT_EQ(bar->_progressText->text, std::to_string(250 + xp - 800) + "/800");
+    EXPECT_EQ(bar->NextRankIconName(), "RankMarksman") << "the badge of the rank after the new one";
     EXPECT_FALSE(bar->IsAnimating());
 }
 

@@ -125,6 +125,7 @@ TEST(AdPlacements, TheMultiplierIsPaidAfterItsAdvertisement) {
     WinPage* page = g.gm->GetWinPage();
     page->_multiplierXp->_multiplierContainers = {{{360.0f, 0.0f}, 2.0f}};
     const int xp = page->XpForLevel();
+    g.Settle();
     g.TapOn("UI/WinPage/Multiply");
     ASSERT_TRUE(g.AdShown());
     EXPECT_EQ(static_cast<int>(PrefsContainer::XP), 100);  // not before the end
@@ -150,6 +151,7 @@ TEST(AdPlacements, TheLosePageOffersTheReviveOnlyPastTheFirstStation) {
     EXPECT_FALSE(g.Shown("UI/LosePage/Retry"));
     RewardedBlock* block = g.gm->GetLosePage()->_rewardedBlock;
     EXPECT_TRUE(block->IsNoThanksShown());  // the restart is there at once
+    g.Settle();
     g.TapOn("UI/LosePage/Revive");
     ASSERT_TRUE(g.AdShown());
     g.CloseAd();
@@ -164,6 +166,7 @@ TEST(AdPlacements, DecliningTheReviveShowsAnInterstitialThenRestarts) {
     ASSERT_NO_FATAL_FAILURE(g.ReachSecondStation());
     g.gm->SetGameStateIfChanged(GameState::Lose);
     g.e.Step(kDt);
+    g.Settle();
     g.TapOn("UI/LosePage/NoThanks");
     EXPECT_TRUE(g.AdShown());
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);

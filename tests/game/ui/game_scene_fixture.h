@@ -23,6 +23,7 @@
 #include "services/analytics/analytics_sink.h"
 #include "services/corvane/corvane_callbacks.h"
 #include "ui/pause_manager.h"
+#include "ui/press_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,8 @@ public:
         return o->GetComponent<engine::RectTransform>()->ScreenCenter();
     }
     void TapOn(std::string_view path) { Tap(CentreOf(path)); }
+    // A page just shown takes presses only after it has stood a moment, as a player sees it.
+    void Settle() { Run(PressGuard::kSettleTime); }
     bool Shown(std::string_view path) const {
         engine::SceneObject* o = ui->Find(path);
         return o && o->ActiveInHierarchy();

@@ -82,14 +82,36 @@ TEST(StartScreen, ButtonsOverTheTapAreaDoNotStartTheLevel) {
     g.Run(0.3f);
     EXPECT_FALSE(start->BowSelectorWindow()->IsShown());
 
+    // The settings handle is wholly on the screen; opened, the panel shows its two switches
+    // below the rank bar, clear of the level title, and the chevron has turned.
+    const engine::UiRect handle =
+        g.ui->Find<engine::RectTransform>("UI/TapToStart/SettingsPanel/SettingsButton")
+            ->ScreenRect();
+    EXPECT_GE(handle.y, 0.0f);
+    EXPECT_GE(handle.x, 0.0f);
     g.TapOn("UI/TapToStart/SettingsPanel/SettingsButton");
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
     g.Run(0.3f);
     EXPECT_TRUE(start->_settingsMoveOut->IsOut());
+    EXPECT_NEAR(start->_settingsMoveOut->IconTurn(), 180.0f, 0.01f);
+    const engine::UiRect panel =
+        g.ui->Find<engine::RectTransform>("UI/TapToStart/SettingsPanel")->ScreenRect();
+    const engine::UiRect rank =
+        g.ui->Find<engine::RectTransform>("UI/TapToStart/RankBar")->ScreenRect();
+    EXPECT_GT(panel.y, rank.y + rank.height) << "below the rank bar and the title above it";
+    EXPECT_LT(panel.y + panel.height, static_cast<float>(g.e.Config().screenHeight));
+    EXPECT_TRUE(g.Shown("UI/TapToStart/SettingsPanel/SoundSwitch"));
+    EXPECT_TRUE(g.Shown("UI/TapToStart/SettingsPanel/HapticSwitch"));
+    // A press on a switch stays in the panel: it neither starts the level nor closes it.
+    g.TapOn("UI/TapToStart/SettingsPanel/HapticSwitch");
+    EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+    EXPECT_FALSE(PrefsContainer::IsUseHaptic);
     // The level's tap slides the panel back in.
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
     EXPECT_EQ(g.gm->GetGameState(), GameState::Gameplay);
     EXPECT_FALSE(start->_settingsMoveOut->IsOut());
+    g.Run(0.3f);
+    EXPECT_NEAR(start->_settingsMoveOut->IconTurn(), 0.0f, 0.01f);
 }
 
 TEST(StartScreen, DailyButtonShowsFromTheDailyRewardLevel) {
@@ -109,6 +131,7 @@ TEST(StartScreen, DailyButtonShowsFromTheDailyRewardLevel) {
         EXPECT_TRUE(g.Shown("UI/DailyRewardPage"));
         EXPECT_FALSE(g.Shown("UI/TapToStart"));
         EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+        g.Settle();
         g.TapOn("UI/DailyRewardPage/Panel/Close");
         EXPECT_FALSE(g.Shown("UI/DailyRewardPage"));
         EXPECT_TRUE(g.Shown("UI/TapToStart"));
@@ -120,7 +143,7 @@ TEST(EndPages, ContinueOnTheWinPageGoesToTheNextLevelOnce) {
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
     g.gm->GetMainCharacter()->CollectXp(25);
     ASSERT_NO_FATAL_FAILURE(g.PlayToWin());
-    g.Run(0.1f);
+    g.Settle();
     ASSERT_TRUE(g.Shown("UI/WinPage"));
     EXPECT_EQ(g.gm->GetWinPage()->_xpForLevel->text,
               "+" + std::to_string(g.gm->GetMainCharacter()->XpForLevel()));
@@ -149,9 +172,11 @@ TEST(EndPages, ContinueWithThreeKeysOpensTheChestsWhoseContinueGoesOn) {
     PrefsContainer::LootKey = 3;
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
     ASSERT_NO_FATAL_FAILURE(g.PlayToWin());
+    g.Settle();
     g.TapOn("UI/WinPage/Continue");
     EXPECT_EQ(g.gm->GetGameState(), GameState::Chests);
     EXPECT_TRUE(g.Shown("UI/ChestsPage"));
+    g.Settle();
     g.TapOn("UI/ChestsPage/Continue");
     g.Run(0.6f);
     EXPECT_EQ(PrefsContainer::Level, 1);
@@ -167,6 +192,7 @@ TEST(EndPages, RetryOnTheLosePageRestartsTheLevel) {
     ASSERT_TRUE(g.Shown("UI/LosePage"));
     EXPECT_EQ(g.gm->GetLosePage()->_levelText->text, "LEVEL 1\nFAILED");
     Level* before = g.CurrentLevel();
+    g.Settle();
     g.TapOn("UI/LosePage/Retry");
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
     EXPECT_FALSE(g.Shown("UI/LosePage"));
@@ -174,6 +200,58 @@ TEST(EndPages, RetryOnTheLosePageRestartsTheLevel) {
     g.e.Step(testing_pages::kDt);
     EXPECT_NE(g.CurrentLevel(), before);
     EXPECT_EQ(PrefsContainer::Level, 0);
+}
+
+TEST(EndPages, APressBegunBeforeTheLosePageShowedNeverRetries) {
+    GameScene g;
+    g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+    const glm::vec2 retry = [&] {
+        g.gm->SetGameStateIfChanged(GameState::Lose);
+        g.e.Step(testing_pages::kDt);
+        return g.CentreOf("UI/LosePage/Retry");
+    }();
+    g.TapOn("UI/LosePage/Retry");
+    g.Settle();
+    g.TapOn("UI/LosePage/Retry");  // armed now: this one restarts
+    ASSERT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+    g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+    ASSERT_EQ(g.gm->GetGameState(), GameState::Gameplay);
+
+    struct Case {
+        const char* what;
+        bool heldThrough;  // the finger went down before the page and lifts over RETRY
+        float after;       // or: game s after the page showed that a quick tap lands
+    };
+    const Case cases[] = {
+        {"a shot held as the level is lost", true, 0.0f},
+        {"a quick second shot", false, 0.0f},
+        {"a tap a moment later", false, 0.15f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.heldThrough) {
+            g.e.QueuePointer({engine::PointerAction::Down, retry});
+            g.e.Step(testing_pages::kDt);
+        }
+        g.gm->SetGameStateIfChanged(GameState::Lose);
+        g.e.Step(testing_pages::kDt);
+        ASSERT_TRUE(g.Shown("UI/LosePage"));
+        if (c.heldThrough) {
+            g.Run(0.5f);  // the finger stays down past the settle time
+            g.e.QueuePointer({engine::PointerAction::Up, retry});
+            g.e.Step(testing_pages::kDt);
+        } else {
+            if (c.after > 0.0f) g.Run(c.after);
+            g.Tap(retry);
+        }
+        EXPECT_EQ(g.gm->GetGameState(), GameState::Lose) << "the press did not retry";
+        // The page then takes the player's own press.
+        g.Settle();
+        g.Tap(retry);
+        ASSERT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+        g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+        ASSERT_EQ(g.gm->GetGameState(), GameState::Gameplay);
+    }
 }
 
 TEST(EndPages, RateUsWindowShowsOnceWhenDueAndCloses) {
@@ -187,6 +265,7 @@ TEST(EndPages, RateUsWindowShowsOnceWhenDueAndCloses) {
     g.e.Step(testing_pages::kDt);
     ASSERT_TRUE(g.Shown("UI/RateUs"));
     g.Run(RateUs::kSlideTime);  // slides in; presses count once it is up
+    g.Settle();
     g.TapOn("UI/RateUs/Panel/Later");
     g.Run(RateUs::kSlideTime);  // and out
     EXPECT_FALSE(g.Shown("UI/RateUs"));

@@ -3,7 +3,9 @@
 
 #include "game_scene_fixture.h"
 
+#include "game/player/main_character.h"
 #include "tests/support/gl_test_context.h"
+#include "ui/pages/pages.h"
 #include "ui/ui_style.h"
 
 #include <epoxy/gl.h>
@@ -109,6 +111,42 @@ TEST_F(PagesRender, StartScreenDrawsItsTitleButtonsAndLeavesTheMiddleOpen) {
     EXPECT_GT(changed, 400);
 
     g.ui->SetGlEnabled(false);
+}
+
+TEST_F(PagesRender, TheWinPageShowsTheExperienceNumberAfterItsCountUp) {
+    // Level 1 (a tutorial level pays at once) and level 6 (the offer, then continue).
+    for (const int level : {0, 5}) {
+        SCOPED_TRACE(level);
+        engine::EngineConfig config;
+        config.screenWidth = kWidth;
+        config.screenHeight = kHeight;
+        testing_pages::GameScene g(level, config);
+        g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+        g.gm->GetMainCharacter()->CollectXp(30);
+        ASSERT_NO_FATAL_FAILURE(g.PlayToWin());
+        if (level == 5) {
+            g.Settle();
+            g.gm->GetWinPage()->AddXp(false);
+        }
+        g.Run(2.5f);  // well past the count-up
+        g.ui->SetGlEnabled(true);
+        DrawFrame(g);
+
+        // The number is drawn in orange on the white EXPERIENCE panel, right of the coin.
+        const engine::UiRect number =
+            g.ui->Find<engine::RectTransform>("UI/WinPage/Reward/Xp")->ScreenRect();
+        int orange = 0;
+        for (int y = static_cast<int>(number.y); y < static_cast<int>(number.y + number.height);
+             ++y)
+            for (int x = static_cast<int>(number.x); x < static_cast<int>(number.x + number.width);
+                 ++x) {
+                const auto c = At({x, y});
+                if (c[0] > 200 && c[1] > 90 && c[1] < 180 && c[2] < 80) ++orange;
+            }
+        EXPECT_GT(orange, 60) << "the experience number is on the panel";
+        EXPECT_GE(g.gm->GetWinPage()->XpForLevel(), 30);
+        g.ui->SetGlEnabled(false);
+    }
 }
 
 }  // namespace
