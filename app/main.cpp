@@ -4,6 +4,7 @@
 #include "app/level_report.h"
 #include "app/options.h"
 #include "app/prefs_dump.h"
+#include "app/session_recording.h"
 #include "core/settings/settings.h"
 #include "engine/assets/data_dir.h"
 #include "engine/audio/audio_system.h"
@@ -52,6 +53,42 @@ bool OpenPrefs(const fletch::Options& o) {
     return store.IsPersistent();
 }
 
+// The session's recording (--record) and playback (--replay); either may be absent.
+struct Session {
+    std::unique_ptr<fletch::SessionRecorder> recorder;
+    std::unique_ptr<fletch::SessionReplayer> replayer;
+
+    void BeforeFrame(engine::Engine& engine) {
+        if (replayer) replayer->BeforeFrame(engine);
+    }
+    void AfterFrame(engine::Engine& engine) {
+        if (recorder) recorder->AfterFrame();
+        if (replayer) replayer->AfterFrame(engine);
+    }
+    bool ReplayDone() const { return replayer && replayer->IsDone(); }
+    // Closes the recording; the exit code `rc`, or 1 when the recording could not be written
+    // or the replay differed.
+    int Finish(int rc) {
+        if (recorder && !recorder->Finish()) {
+            std::fprintf(stderr, "fletch: the recording could not be written completely\n");
+            return 1;
+        }
+        if (replayer) return replayer->Summary() != 0 ? 1 : rc;
+        return rc;
+    }
+};
+Session g_session;
+
+int RunReplayHeadless(engine::Engine& engine) {
+    fletch::SessionReplayer& replay = *g_session.replayer;
+    while (!replay.IsDone()) {
+        replay.BeforeFrame(engine);
+        engine.Step(replay.Step());
+        replay.AfterFrame(engine);
+    }
+    return 0;
+}
+
 // The first frame the player can act on (the start screen waits for its tap): logged once,
 // with --log-level info, as milliseconds since the process started.
 void NoteFirstInteractiveFrame(double& noted) {
@@ -68,6 +105,7 @@ int RunHeadless(engine::Engine& engine, const fletch::Options& o) {
     double firstInteractiveMs = -1;
     for (int f = 0; f < o.frames; ++f) {
         engine.Step(kStep);
+        g_session.AfterFrame(engine);
         NoteFirstInteractiveFrame(firstInteractiveMs);
     }
     std::printf("fletch: %d frames, %.3f game seconds, %.1f wall ms", o.frames,
@@ -130,6 +168,7 @@ int RunAutoplayHeadless(engine::Engine& engine, const fletch::Options& o) {
     for (long long frame = 0; frame < cap && !player->IsDone(); ++frame) {
         player->BeforeFrame();
         engine.Step(kStep);
+        g_session.AfterFrame(engine);
         NoteFirstInteractiveFrame(firstInteractiveMs);
     }
     return AutoplaySummary(*player, engine.GetTime().gameTime - g0, MillisecondsSince(t0));
@@ -142,7 +181,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     wc.fullscreen = o.fullscreen;
     wc.simulatedInsets.top = o.notchTop;
     wc.simulatedInsets.bottom = o.notchBottom;
-    wc.hidden = !o.screenshotPath.empty();
+    wc.hidden = !o.screenshotPath.empty() && !o.fullscreen;  // a hidden window has no fullscreen
     auto window = engine::Window::Create(wc);
     if (!window) return 1;
     auto renderer = engine::Renderer::Create();
@@ -177,11 +216,18 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
             continue;
         }
         const auto now = Clock::now();
-        const float dt = o.step > 0.0f ? o.step : std::chrono::duration<float>(now - last).count();
+        float dt = o.step > 0.0f ? o.step : std::chrono::duration<float>(now - last).count();
         last = now;
         rs.SetViewport(window->Width(), window->Height());
+        if (g_session.replayer) {
+            // The recording is the only input: the real pointer is ignored.
+            engine.DropQueuedInput();
+            dt = g_session.replayer->Step();
+        }
+        g_session.BeforeFrame(engine);
         if (player) player->BeforeFrame();
         engine.Step(dt);  // draws in its render phase
+        g_session.AfterFrame(engine);
         const bool last_frame = o.frames >= 0 && ++frame >= o.frames;
         if (last_frame && !o.screenshotPath.empty()) {
             if (!engine::SaveScreenshot(o.screenshotPath, window->Width(), window->Height()))
@@ -190,7 +236,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
         window->SwapBuffers();
         frameMs.push_back(MillisecondsSince(now));
         NoteFirstInteractiveFrame(firstInteractiveMs);
-        if (last_frame || (player && player->IsDone())) break;
+        if (last_frame || (player && player->IsDone()) || g_session.ReplayDone()) break;
     }
     if (player)
         rc = AutoplaySummary(*player, engine.GetTime().gameTime - g0, MillisecondsSince(t0));
@@ -243,7 +289,8 @@ int main(int argc, char** argv) {
 
     switch (o.command) {
         case fletch::Command::PrefsDump:
-            if (!OpenPrefs(o)) {
+            // A store that can be read but not written is dumped as the game would read it.
+            if (!OpenPrefs(o) && !engine::Prefs::Current().IsReadOnlyCopy()) {
                 std::fprintf(stderr, "fletch: the preference store could not be opened\n");
                 return 1;
             }
@@ -251,7 +298,9 @@ int main(int argc, char** argv) {
             return 0;
         case fletch::Command::PrefsReset:
             if (!OpenPrefs(o)) {
-                std::fprintf(stderr, "fletch: the preference store could not be opened\n");
+                std::fprintf(stderr,
+                             "fletch: the preference store could not be opened for "
+                             "writing; nothing was cleared\n");
                 return 1;
             }
             engine::Prefs::DeleteAll();
@@ -290,26 +339,43 @@ int main(int argc, char** argv) {
                      faults.size(), faults.size() == 1 ? "" : "s");
         return 1;
     }
-    if (!fletch::SetDebugLevel(o.level)) {
+    std::string onlyLevel = o.level;
+    if (!o.replayPath.empty()) {
+        std::string error;
+        g_session.replayer = fletch::SessionReplayer::Load(o.replayPath, error);
+        if (!g_session.replayer) {
+            std::fprintf(stderr, "fletch: %s\n", error.c_str());
+            return 1;
+        }
+        onlyLevel = g_session.replayer->OnlyLevel();
+    }
+    if (!fletch::SetDebugLevel(onlyLevel)) {
         std::fprintf(stderr, "fletch: --level: no level file named \"%s.json\" in levels/\n",
-                     o.level.c_str());
+                     onlyLevel.c_str());
         return 2;
     }
     if (!o.analyticsPath.empty()) fletch::AnalyticsSink::SetPath(o.analyticsPath);
 
-    // On failure the game still runs on an in-memory store, and the launcher's records stay
-    // in memory too; on disk they live beside the store.
-    if (OpenPrefs(o))
+    engine::EngineConfig config;
+    config.seed = o.seed;
+    if (g_session.replayer) {
+        // A replay touches neither the player's store nor the analytics file.
+        g_session.replayer->OpenStartPrefs();
+        if (o.analyticsPath.empty()) fletch::AnalyticsSink::SetPath({});
+        config.seed = g_session.replayer->Seed();
+    } else if (OpenPrefs(o) && o.recordPath.empty()) {
+        // The launcher's records live beside the store; on an in-memory store (a failure,
+        // a replay) they stay in memory too, and so while recording: a recording starts with
+        // the consent unanswered, as its replay does.
         fletch::CorvaneStorage::SetDirectory(
             std::filesystem::absolute(engine::Prefs::Current().Path()).parent_path());
+    }
     engine::UrlOpener::SetHeadless(o.headless);
     fletch::AdvertisingManager::SetStartWithAdsOff(o.noAds);
     if (!o.consent.empty())
         fletch::CorvaneLauncher::SetConsentAhead(o.consent == "accept"
                                                      ? fletch::ConsentValue::accepted
                                                      : fletch::ConsentValue::declined);
-    engine::EngineConfig config;
-    config.seed = o.seed;
     config.headless = o.headless;
     config.screenWidth = o.windowWidth;
     config.screenHeight = o.windowHeight;
@@ -319,9 +385,22 @@ int main(int argc, char** argv) {
         engine::RunRagdollSandbox(engine);  // the only sandbox: walking figures knocked over
     else
         fletch::SetUpGame(engine);
-    const int rc = !o.headless  ? RunWindowed(engine, o)
-                   : o.autoplay ? RunAutoplayHeadless(engine, o)
-                                : RunHeadless(engine, o);
+    if (!o.recordPath.empty()) {
+        std::string error;
+        const float step = o.headless ? 1.0f / 60.0f : o.step;
+        g_session.recorder =
+            fletch::SessionRecorder::Start(o.recordPath, engine, config.seed, step, o.level, error);
+        if (!g_session.recorder) {
+            std::fprintf(stderr, "fletch: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    int rc = !o.headless          ? RunWindowed(engine, o)
+             : g_session.replayer ? RunReplayHeadless(engine)
+             : o.autoplay         ? RunAutoplayHeadless(engine, o)
+                                  : RunHeadless(engine, o);
+    rc = g_session.Finish(rc);
+    g_session = {};
     engine::Prefs::Close();
     return rc;
 }

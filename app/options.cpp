@@ -49,6 +49,11 @@ Options:
   --levels N          levels --autoplay plays (default: the opening levels; 1 with --level)
   --level NAME        play only the level of data/levels/NAME.json (window, headless or
                       --autoplay)
+  --record FILE       write the session to FILE: the seed, the stored values at the start,
+                      every input event with its frame and a hash of the game after every
+                      level (a window then steps 1/60 s per frame unless --step says)
+  --replay FILE       play a recording back (headless or in the window) on its own
+                      in-memory store; stops at the first level whose hash differs
   --no-ads            no banner or interstitials; every rewarded offer pays at once
   --consent ANSWER    accept or decline: answers the consent question ahead (scripts)
   --help              this text
@@ -177,7 +182,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.command = Command::Sandbox;
             o.sandbox = *v;
         } else if (a == "--prefs" || a == "--data" || a == "--analytics" || a == "--screenshot" ||
-                   a == "--log-level" || a == "--level") {
+                   a == "--log-level" || a == "--level" || a == "--record" || a == "--replay") {
             const std::string* v = value(a);
             if (!v) return std::nullopt;
             if (v->empty()) {
@@ -190,6 +195,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (a == "--screenshot") o.screenshotPath = *v;
             if (a == "--log-level") o.logLevel = *v;
             if (a == "--level") o.level = *v;
+            if (a == "--record") o.recordPath = *v;
+            if (a == "--replay") o.replayPath = *v;
         } else {
             error = "unknown argument \"" + a + "\" (see --help)";
             return std::nullopt;
@@ -203,8 +210,26 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--autoplay plays the game, not a sandbox";
         return std::nullopt;
     }
+    if (o.headless && !o.screenshotPath.empty()) {
+        // Without a window there is no picture to write.
+        error = "--screenshot needs a window; it cannot go with --headless";
+        return std::nullopt;
+    }
+    if (!o.replayPath.empty() && (o.autoplay || !o.recordPath.empty() || !o.level.empty() ||
+                                  o.command == Command::Sandbox)) {
+        error =
+            "--replay plays a recording; it cannot go with --autoplay, --record, --level or "
+            "--sandbox";
+        return std::nullopt;
+    }
+    if ((!o.replayPath.empty() || !o.recordPath.empty()) && o.command != Command::Play) {
+        error = "--record and --replay go with playing the game";
+        return std::nullopt;
+    }
+    // A recording steps a fixed time per frame, so that its frames can be played back.
+    if (!o.recordPath.empty() && o.step <= 0.0f) o.step = 1.0f / 60.0f;
     // The autoplayer runs until its levels are played.
-    if (o.headless && o.frames < 0 && !o.autoplay) o.frames = 600;
+    if (o.headless && o.frames < 0 && !o.autoplay && o.replayPath.empty()) o.frames = 600;
     return o;
 }
 

@@ -66,6 +66,7 @@ struct Case {
     std::string level;  // the opening level whose file is replaced
     json data;          // the level file played
     int guards = 0;
+    bool drawOnly = false;  // the level as shipped, at its first station: draws only
 };
 
 int Guards(const json& station) {
@@ -263,6 +264,16 @@ int main(int argc, char** argv) {
         c.label = level;
         cases.push_back(std::move(c));
     }
+    for (const auto& name : settings["StartLevels"]) {
+        Case c;
+        c.level = name.get<std::string>();
+        c.data = ReadJson(shipped / "levels" / (c.level + ".json"));
+        if (c.data.value("kind", "") != "Escape") continue;
+        for (const json& station : c.data["escape"]["stations"]) c.guards += Guards(station);
+        c.label = c.level;
+        c.drawOnly = true;
+        cases.push_back(std::move(c));
+    }
     const json lesson = ReadJson(shipped / "levels" / "level_super_shot.json");
     for (int n : {1, 2, 4, 8, 16}) {
         Case c;
@@ -272,6 +283,9 @@ int main(int argc, char** argv) {
         c.label = std::to_string(n) + " guards";
         cases.push_back(std::move(c));
     }
+
+    // The frame table first, then the draw calls of the levels as shipped.
+    std::stable_partition(cases.begin(), cases.end(), [](const Case& c) { return !c.drawOnly; });
 
     if (only < 0) {
         std::printf(
@@ -283,6 +297,19 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         int failures = 0;
         for (size_t i = 0; i < cases.size(); ++i) {
+            if (cases[i].drawOnly && (i == 0 || !cases[i - 1].drawOnly)) {
+                std::printf(
+                    "\nworld draw calls of each shipped level as authored, in play at its "
+                    "first station (every station's guards stand in the scene)\n");
+                std::printf("%-18s %6s %6s %10s\n", "level", "guards", "draws", "triangles");
+                std::fflush(stdout);
+            }
+            if (!cases[i].drawOnly && i > 0 && cases[i - 1].drawOnly) {
+                std::printf("\n%-18s %6s %12s %10s %12s %7s %8s %6s %10s\n", "case", "guards",
+                            "frame us", "p99 us", "physics us", "ratio", "allocs/f", "draws",
+                            "triangles");
+                std::fflush(stdout);
+            }
             const std::string command = std::string(argv[0]) + " --case " + std::to_string(i) +
                                         " --frames " + std::to_string(frames) +
                                         (draw ? "" : " --no-draw");
@@ -294,8 +321,13 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const Case& c : std::span(cases).subspan(static_cast<size_t>(only), 1)) {
         Result r;
-        if (!Run(shipped, c, frames, renderer.get(), r)) {
+        if (!Run(shipped, c, c.drawOnly ? 1 : frames, renderer.get(), r)) {
             ++failures;
+            continue;
+        }
+        if (c.drawOnly) {
+            std::printf("%-18s %6d %6d %10lld\n", c.label.c_str(), c.guards, r.drawCalls,
+                        r.triangles);
             continue;
         }
         std::printf("%-18s %6d %12.1f %10.1f %12.1f %7.2f %8.2f %6d %10lld%s\n", c.label.c_str(),

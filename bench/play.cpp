@@ -4,9 +4,11 @@
 // Per frame it reports the whole frame's CPU time (median and p99), the physics step's share
 // of that same frame, and heap allocations per frame, side by side.
 //
-//   bench_play [--level NAME] [--frames N]
+//   bench_play [--level NAME] [--station N] [--frames N]
 //
-// Without --level it picks the opening level with the most enemies (the heaviest).
+// Without --level it picks the opening level with the most enemies (the heaviest). With
+// --station the guards of the stations before N are killed and the character walks on, so
+// the measure is taken at station N (0 = the first).
 
 #include "alloc_counter.h"
 
@@ -16,9 +18,13 @@
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
 #include "engine/world/physics_system.h"
+#include "game/enemies/enemy.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/level.h"
 #include "game/flow/level_catalogue.h"
+#include "game/flow/level_manager.h"
 #include "game/flow/level_manager_settings.h"
+#include "game/flow/level_preset.h"
 #include "services/analytics/analytics_sink.h"
 
 #include <algorithm>
@@ -57,13 +63,16 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     std::string levelName;
     int frames = 1200;
+    int station = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--level") && i + 1 < argc)
             levelName = argv[++i];
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--station") && i + 1 < argc)
+            station = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: bench_play [--level NAME] [--frames N]\n");
+            std::fprintf(stderr, "usage: bench_play [--level NAME] [--station N] [--frames N]\n");
             return 2;
         }
     }
@@ -123,6 +132,27 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // On to the station measured: its predecessors cleared as shots would.
+    for (int guard = 0; guard < 20; ++guard) {
+        const Level* level = gm->GetLevelManager()->CurrentLevel().GetLevel<Level>();
+        if (!level || level->CurrentPressetIndex() >= station || !level->CurrentPresset()) break;
+        for (Enemy* enemy : level->CurrentPresset()->Enemies())
+            if (enemy->IsLive()) enemy->Kill(enemy->GetTransform().Position());
+        int f = 0;
+        for (; f < 600 && gm->GetGameState() != GameState::MoveToNextPreset; ++f) e.Step(kDt);
+        for (; f < 1800 && gm->GetGameState() == GameState::MoveToNextPreset; ++f) e.Step(kDt);
+        e.Run(60, kDt);
+    }
+    const Level* measured = gm->GetLevelManager()->CurrentLevel().GetLevel<Level>();
+    const int at = measured ? measured->CurrentPressetIndex() : -1;
+    const LevelPreset* here = measured ? measured->CurrentPresset() : nullptr;
+    const size_t guards = here ? here->Enemies().size() : 0;
+    const size_t cameras = here ? here->SurveillanceCameras().size() : 0;
+    if (gm->GetGameState() != GameState::Gameplay || at != station) {
+        std::fprintf(stderr, "bench_play: could not reach station %d (at %d)\n", station, at);
+        return 1;
+    }
+
     engine::PhysicsSystem& physics = engine::PhysicsSystem::Of(e);
     std::vector<double> frameUs, physicsUs;
     frameUs.reserve(static_cast<size_t>(frames));
@@ -146,6 +176,7 @@ int main(int argc, char** argv) {
     std::printf("bench_play: level %s (%d enemies), %d frames of %.4f s, state %s\n",
                 settings->StartLevels[static_cast<size_t>(index)].c_str(), best, frames, kDt,
                 std::string(GameStateName(gm->GetGameState())).c_str());
+    std::printf("  station %d: %zu guards, %zu cameras\n", at, guards, cameras);
     std::printf("  %-22s %10s %10s\n", "", "median us", "p99 us");
     std::printf("  %-22s %10.1f %10.1f\n", "frame CPU", Percentile(frameUs, 0.5),
                 Percentile(frameUs, 0.99));

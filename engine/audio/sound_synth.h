@@ -67,7 +67,8 @@ std::vector<float> RenderSound(const SoundRecipe& recipe, int sampleRate = kSynt
 
 // The game's effects: whoosh, thud, hit_flesh, scream, alarm (loop), coin, button_click,
 // win_jingle, lose_jingle, knife_throw, shuriken_throw, bow_draw, footstep, freeze, electro,
-// cupid, poison, nano, explosion, car_engine (loop), chest_open, key_pickup, whistle.
+// cupid, poison, nano, explosion, car_engine (loop), chest_open, key_pickup, whistle,
+// car_rev, car_crash, tyre_skid.
 const std::vector<SoundRecipe>& BuiltInSounds();
 // nullptr for an unknown name.
 const SoundRecipe* FindBuiltInSound(std::string_view name);

@@ -241,7 +241,7 @@ void Engine::QueueWindowPointer(const PointerEvent& e) {
     p = glm::clamp(p, glm::vec2(0.0f),
                    glm::vec2(static_cast<float>(area.width), static_cast<float>(area.height)) -
                        glm::vec2(0.5f));
-    _pointerQueue.push_back({e.action, p});
+    QueuePointer({e.action, p});
 }
 
 // Objects --------------------------------------------------------------------------------

@@ -158,13 +158,28 @@ public:
     std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
 
     // The loop --------------------------------------------------------------------------
-    // A pointer event in play-area pixels (tests, the autoplayer).
-    void QueuePointer(const PointerEvent& e) { _pointerQueue.push_back(e); }
+    // A pointer event in play-area pixels (tests, the autoplayer, a replay).
+    void QueuePointer(const PointerEvent& e) {
+        if (onPointerQueued) onPointerQueued(e);
+        _pointerQueue.push_back(e);
+    }
     // A pointer event in window pixels (the front end): mapped into the play area. A press
     // outside it (on the bars beside it) is dropped with the rest of its gesture; a drag that
     // leaves the play area stays on its edge.
     void QueueWindowPointer(const PointerEvent& e);
-    void QueueKey(const KeyEvent& e) { _keyQueue.push_back(e); }
+    void QueueKey(const KeyEvent& e) {
+        if (onKeyQueued) onKeyQueued(e);
+        _keyQueue.push_back(e);
+    }
+    // See every input event as it is queued, in play-area pixels, before the frame that
+    // applies it (recording a session: the event belongs to frame GetTime().frameCount + 1).
+    std::function<void(const PointerEvent&)> onPointerQueued;
+    std::function<void(const KeyEvent&)> onKeyQueued;
+    // Drops the events queued for the next frame (a replay ignores the real pointer).
+    void DropQueuedInput() {
+        _pointerQueue.clear();
+        _keyQueue.clear();
+    }
     // Runs one frame of `realSeconds` (clamped to the maximum frame step).
     void Step(float realSeconds);
     void Run(int frames, float realSeconds) {

@@ -160,18 +160,73 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
         return !prefilter.accept || prefilter.accept(prefilter.context, c);
     }
 
+    btVector3 centre{0, 0, 0};
+    float radius = 0.0f;
+
+    enum class Side { Outside, Inside, Edge };
+    // Where a convex collider lies against the sphere, by its world box alone: a box beyond
+    // the sphere cannot touch it, a box wholly inside it is touched (the exact test reports
+    // such a deep contact too); only a box across the surface needs the exact test.
+    Side Classify(const ColliderImpl& c, const btTransform& objectWorld, bool compound) const {
+        if (!c.shape || !c.shape->isConvex()) return Side::Edge;
+        btVector3 lo, hi;
+        c.shape->getAabb(compound ? objectWorld * c.Local() : objectWorld, lo, hi);
+        constexpr float kMargin = 1e-3f;  // m, well beyond the exact test's rounding
+        float nearest = 0.0f, farthest = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            const float below = lo[i] - centre[i], above = centre[i] - hi[i];
+            const float gap = std::max({below, above, 0.0f});
+            nearest += gap * gap;
+            const float far = std::max(std::abs(lo[i] - centre[i]), std::abs(hi[i] - centre[i]));
+            farthest += far * far;
+        }
+        const float outside = radius + kOverlapSlop + kMargin;
+        if (nearest > outside * outside) return Side::Outside;
+        const float inside = radius - kMargin;
+        if (inside > 0.0f && farthest < inside * inside) return Side::Inside;
+        return Side::Edge;
+    }
+
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!rules.Accept(object)) return false;
-        if (!prefilter.accept) return true;
-        // The exact contact test only for objects with a collider the caller still wants.
         const auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
         if (!tag) return true;
-        if (tag->part) return Passes(*tag->part);
+        // Colliders the caller does not want, and those whose boxes settle the answer, skip
+        // the exact contact test. Results keep the exact test's order: one collider, or a
+        // small compound's children in index order.
+        if (tag->part) {
+            if (!Passes(*tag->part)) return false;
+            switch (Classify(*tag->part, object->getWorldTransform(), false)) {
+                case Side::Outside:
+                    return false;
+                case Side::Inside:
+                    Add(tag->part);
+                    return false;
+                case Side::Edge:
+                    return true;
+            }
+        }
         if (!tag->body) return true;
-        for (const ColliderImpl* c : tag->body->core)
-            if (c && Passes(*c)) return true;
+        const std::vector<ColliderImpl*>& core = tag->body->core;
+        const bool compound = tag->body->compound != nullptr;
+        if (compound && core.size() > 8) return true;  // children come in a tree's order
+        bool any = false;
+        for (const ColliderImpl* c : core) {
+            if (!c || !Passes(*c)) continue;
+            any = true;
+            if (Classify(*c, object->getWorldTransform(), compound) == Side::Edge) return true;
+        }
+        if (!any) return false;
+        for (ColliderImpl* c : core)
+            if (c && Passes(*c) &&
+                Classify(*c, object->getWorldTransform(), compound) == Side::Inside)
+                Add(c);
         return false;
+    }
+
+    void Add(PhysicsCollider* c) const {
+        if (std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
     }
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
@@ -227,6 +282,8 @@ void Overlap(const btCollisionWorld& world, const QueryRules& rules, const btVec
     cb.probe = &probe;
     cb.out = &out;
     cb.prefilter = prefilter;
+    cb.centre = center;
+    cb.radius = radius;
     // contactTest does not change the world; Bullet just lacks a const overload.
     const_cast<btCollisionWorld&>(world).contactTest(&probe, cb);
 }

@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -69,14 +71,24 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
         width = size.x;
         height = size.y;
     }
-    SDL_Window* w = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, width, height, flags);
+    // Made fullscreen from the start and at the display's size, so the first frame has it
+    // even where no window manager carries out the fullscreen request.
+    SDL_Rect display{0, 0, width, height};
+    if (config.fullscreen) {
+        SDL_GetDisplayBounds(0, &display);
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    SDL_Window* w = config.fullscreen
+                        ? SDL_CreateWindow(config.title.c_str(), display.x, display.y, display.w,
+                                           display.h, flags)
+                        : SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                           SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w) {
         Log::Error("window: could not open a {}x{} window: {}", width, height, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    if (fit) {
+    if (fit && !config.fullscreen) {
         // The frame (title bar, borders) is known only once the window exists: shrink so the
         // whole window, frame included, stays on the usable area.
         int top = 0, left = 0, bottom = 0, right = 0;
@@ -103,7 +115,14 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     win->_window = w;
     win->_context = ctx;
     win->_simulatedInsets = config.simulatedInsets;
-    if (config.fullscreen) win->ToggleFullscreen();
+    if (config.fullscreen) {
+        // F11 goes to the window it would have been, centred on the display.
+        win->_fullscreen = true;
+        win->_restoreWidth = width;
+        win->_restoreHeight = height;
+        win->_restoreX = display.x + (display.w - width) / 2;
+        win->_restoreY = display.y + (display.h - height) / 2;
+    }
     win->UpdateSize();
     Log::Info("window: {}x{} ({}x{} desktop units{}), {}", win->_width, win->_height,
               win->LogicalWidth(), win->LogicalHeight(), win->_fullscreen ? ", fullscreen" : "",
@@ -220,13 +239,33 @@ void Window::ToggleFullscreen() {
     if (!_fullscreen) {
         SDL_GetWindowPosition(w, &_restoreX, &_restoreY);
         SDL_GetWindowSize(w, &_restoreWidth, &_restoreHeight);
-        if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-            Log::Warning("window: no fullscreen: {}", SDL_GetError());
-            return;
+        // A window manager draws a frame round the window and carries out fullscreen
+        // requests; without one (a bare X server) the request does nothing, so the window
+        // covers the display itself, without a frame.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        const bool managed = SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
+                             top + left + bottom + right > 0;
+        if (managed) {
+            if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                Log::Warning("window: no fullscreen: {}", SDL_GetError());
+                return;
+            }
+        } else {
+            SDL_Rect display{0, 0, _restoreWidth, _restoreHeight};
+            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &display);
+            SDL_SetWindowBordered(w, SDL_FALSE);
+            SDL_SetWindowPosition(w, display.x, display.y);
+            SDL_SetWindowSize(w, display.w, display.h);
+            _coversDisplay = true;
         }
         _fullscreen = true;
     } else {
-        SDL_SetWindowFullscreen(w, 0);
+        if (_coversDisplay) {
+            SDL_SetWindowBordered(w, SDL_TRUE);
+            _coversDisplay = false;
+        } else {
+            SDL_SetWindowFullscreen(w, 0);
+        }
         _fullscreen = false;
         // Not every window manager puts the window back as it was; do it here.
         if (_restoreWidth > 0 && _restoreHeight > 0) {
@@ -235,6 +274,7 @@ void Window::ToggleFullscreen() {
         }
     }
     UpdateSize();
+    Log::Info("window: {} at {}x{}", _fullscreen ? "fullscreen" : "windowed", _width, _height);
 }
 
 void Window::ClearColour(float r, float g, float b) {

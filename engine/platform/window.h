@@ -67,6 +67,7 @@ private:
     int _height = 0;
     bool _focused = true;
     bool _fullscreen = false;
+    bool _coversDisplay = false;  // fullscreen by covering the display (no window manager)
     // The window before fullscreen, desktop units: what F11 goes back to.
     int _restoreX = 0, _restoreY = 0, _restoreWidth = 0, _restoreHeight = 0;
     SafeInsets _simulatedInsets;

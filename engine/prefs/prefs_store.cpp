@@ -437,7 +437,7 @@ Attempt TryOpen(const std::string& path) {
 // What an unwritable file holds, so the session starts from the player's progress. Tries a
 // normal read-only open, then an immutable one (a read-only folder where SQLite cannot make
 // its shared-memory file).
-std::vector<Row> Salvage(const std::string& path) {
+std::optional<std::vector<Row>> Salvage(const std::string& path) {
     for (const char* query : {"mode=ro", "immutable=1"}) {
         Impl impl;
         const std::string uri = FileUri(path, query);
@@ -446,12 +446,13 @@ std::vector<Row> Salvage(const std::string& path) {
             continue;
         int64_t appId = 0;
         if (QueryInt(impl.db, "PRAGMA application_id", appId) != SQLITE_OK) continue;
-        if (appId != kApplicationId) return {};
-        if (sqlite3_prepare_v2(impl.db, kAll, -1, &impl.all, nullptr) != SQLITE_OK) return {};
+        if (appId != kApplicationId) return std::nullopt;
+        if (sqlite3_prepare_v2(impl.db, kAll, -1, &impl.all, nullptr) != SQLITE_OK)
+            return std::nullopt;
         std::vector<Row> rows;
         if (ReadRows(impl.all, rows) == SQLITE_DONE) return rows;
     }
-    return {};
+    return std::nullopt;
 }
 
 void Insert(Impl& impl, const Row& r) {
@@ -564,15 +565,27 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::string& path) {
         store->_persistent = true;
         return store;
     }
-    Log::Error("preferences: cannot write {} ({}); {}", path, a.reason, kFallbackNote);
+    // SQLite's own reason for a read-only mount names a journal file it could not find; the
+    // file system says what is really wrong.
+    std::string reason = a.reason;
+    if (access(path.c_str(), W_OK) != 0 && errno != ENOENT) {
+        reason = fmt::format("{}: {}", std::generic_category().message(errno), path);
+    } else if (access(folderName.c_str(), W_OK | X_OK) != 0) {
+        reason = fmt::format("{}: folder {}", std::generic_category().message(errno), folderName);
+    }
+    Log::Error("preferences: cannot write {} ({}); {}", path, reason, kFallbackNote);
     std::vector<Row> rows;
     if (a.impl) {
-        ReadRows(a.impl->all, rows);
+        store->_readOnlyCopy = ReadRows(a.impl->all, rows) == SQLITE_DONE;
         a.impl.reset();
     } else if (a.kind == Attempt::Unusable && store->_setAsidePath.empty()) {
-        rows = Salvage(path);
+        if (std::optional<std::vector<Row>> salvaged = Salvage(path)) {
+            rows = std::move(*salvaged);
+            store->_readOnlyCopy = true;
+        }
     }
-    return inMemory(std::move(rows));
+    auto fallback = inMemory(std::move(rows));
+    return fallback;
 }
 
 std::string PrefsStore::DefaultPath() {

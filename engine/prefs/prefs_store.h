@@ -88,6 +88,9 @@ public:
     const std::string& Path() const { return _path; }
     // False when running in memory (by request or because the file could not be written).
     bool IsPersistent() const { return _persistent; }
+    // True when the file could be read but not written (a read-only file, folder or mount):
+    // the store runs in memory from a copy of what the file holds.
+    bool IsReadOnlyCopy() const { return _readOnlyCopy; }
     // Where a damaged file found at open was moved to; empty when none was.
     const std::string& SetAsidePath() const { return _setAsidePath; }
 
@@ -105,6 +108,7 @@ private:
     std::string _path;
     std::string _setAsidePath;
     bool _persistent = false;
+    bool _readOnlyCopy = false;
 };
 
 }  // namespace engine

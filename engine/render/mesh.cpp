@@ -36,25 +36,31 @@ Mesh::~Mesh() {
 }
 
 Mesh::Mesh(const Mesh& other)
-    : _vertices(other._vertices),
+    : name(other.name),
+      _vertices(other._vertices),
       _indices(other._indices),
       _subMeshes(other._subMeshes),
+      _parts(other._parts),
       _dynamic(other._dynamic) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this == &other) return *this;
+    name = other.name;
     _vertices = other._vertices;
     _indices = other._indices;
     _subMeshes = other._subMeshes;
+    _parts = other._parts;
     _dynamic = other._dynamic;
     MarkChanged();
     return *this;
 }
 
 Mesh::Mesh(Mesh&& other) noexcept
-    : _vertices(std::move(other._vertices)),
+    : name(std::move(other.name)),
+      _vertices(std::move(other._vertices)),
       _indices(std::move(other._indices)),
       _subMeshes(std::move(other._subMeshes)),
+      _parts(std::move(other._parts)),
       _version(other._version),
       _dynamic(other._dynamic),
       _gpu(other._gpu) {
@@ -65,9 +71,11 @@ Mesh::Mesh(Mesh&& other) noexcept
 Mesh& Mesh::operator=(Mesh&& other) noexcept {
     if (this == &other) return *this;
     ReleaseGpu();
+    name = std::move(other.name);
     _vertices = std::move(other._vertices);
     _indices = std::move(other._indices);
     _subMeshes = std::move(other._subMeshes);
+    _parts = std::move(other._parts);
     _dynamic = other._dynamic;
     _gpu = other._gpu;
     other._gpu = {};
@@ -83,7 +91,13 @@ void Mesh::ReleaseGpu() {
     detail::QueueGpuRelease(_gpu.context, Kind::VertexArray, _gpu.vao);
     detail::QueueGpuRelease(_gpu.context, Kind::Buffer, _gpu.vbo);
     detail::QueueGpuRelease(_gpu.context, Kind::Buffer, _gpu.ibo);
+    if (_gpu.pbo) detail::QueueGpuRelease(_gpu.context, Kind::Buffer, _gpu.pbo);
     _gpu = {};
+}
+
+std::vector<uint8_t>& Mesh::EditPartIndices() {
+    MarkChanged();
+    return _parts;
 }
 
 std::vector<Vertex>& Mesh::EditVertices() {
@@ -110,6 +124,7 @@ void Mesh::Set(std::vector<Vertex> vertices, std::vector<uint32_t> indices,
     _vertices = std::move(vertices);
     _indices = std::move(indices);
     _subMeshes = std::move(subMeshes);
+    _parts.clear();
     if (_subMeshes.empty() && !_indices.empty())
         _subMeshes.push_back({0, static_cast<uint32_t>(_indices.size())});
     MarkChanged();
@@ -119,6 +134,7 @@ void Mesh::Clear() {
     _vertices.clear();
     _indices.clear();
     _subMeshes.clear();
+    _parts.clear();
     MarkChanged();
 }
 

@@ -45,6 +45,7 @@ namespace detail {
 // GPU objects of one mesh; owned by whichever renderer uploaded them (see renderer.h).
 struct GpuMesh {
     uint32_t vao = 0, vbo = 0, ibo = 0;
+    uint32_t pbo = 0;      // part indices, for meshes that have them
     uint64_t context = 0;  // id of the renderer that made the objects, 0 for none
     uint64_t version = 0;  // mesh version last uploaded
     size_t vertexCapacity = 0, indexCapacity = 0;
@@ -61,9 +62,17 @@ public:
     Mesh(Mesh&& other) noexcept;
     Mesh& operator=(Mesh&& other) noexcept;
 
+    // For people reading logs and tools; copies and moves take it along.
+    std::string name;
+
     const std::vector<Vertex>& Vertices() const { return _vertices; }
     const std::vector<uint32_t>& Indices() const { return _indices; }
     const std::vector<SubMesh>& SubMeshes() const { return _subMeshes; }
+
+    // The rigid part each vertex moves with (a figure drawn at once, see PartedItem), one per
+    // vertex; empty for an ordinary mesh.
+    const std::vector<uint8_t>& PartIndices() const { return _parts; }
+    std::vector<uint8_t>& EditPartIndices();
 
     // Editing access: each call marks the mesh changed, so it is uploaded again before its next
     // draw and its bounds are recomputed.
@@ -110,6 +119,7 @@ private:
     std::vector<Vertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<SubMesh> _subMeshes;
+    std::vector<uint8_t> _parts;
     uint64_t _version = 1;
     bool _dynamic = false;
     mutable Bounds _bounds;

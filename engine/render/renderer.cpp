@@ -53,38 +53,71 @@ void RenderPass::Add(const Mesh& mesh, const Material& material, const glm::mat4
 
 namespace {
 
-constexpr const char* kLitVertex = R"(#version 330 core
+// The lit shaders; with PARTED defined, a figure of rigid parts: each vertex names its part,
+// whose matrix and material come from arrays.
+constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_colour;
 layout(location = 3) in vec2 a_uv;
 uniform mat4 u_viewProj;
+#ifdef PARTED
+layout(location = 4) in float a_part;
+uniform mat4 u_partModel[MAX_PARTS];
+uniform mat3 u_partNormal[MAX_PARTS];
+flat out int v_part;
+#else
 uniform mat4 u_model;
 uniform mat3 u_normalMatrix;
+#endif
 out vec3 v_worldPos;
 out vec3 v_normal;
 out vec4 v_colour;
 out vec2 v_uv;
 void main() {
+#ifdef PARTED
+    int part = int(a_part + 0.5);
+    v_part = part;
+    vec4 world = u_partModel[part] * vec4(a_position, 1.0);
+    v_normal = u_partNormal[part] * a_normal;
+#else
     vec4 world = u_model * vec4(a_position, 1.0);
-    v_worldPos = world.xyz;
     v_normal = u_normalMatrix * a_normal;
+#endif
+    v_worldPos = world.xyz;
     v_colour = a_colour;
     v_uv = a_uv;
     gl_Position = u_viewProj * world;
 }
 )";
 
-constexpr const char* kLitFragment = R"(#version 330 core
+constexpr const char* kLitFragment = R"(
 in vec3 v_worldPos;
 in vec3 v_normal;
 in vec4 v_colour;
 in vec2 v_uv;
+#ifdef PARTED
+flat in int v_part;
+uniform vec4 u_partColour[MAX_PARTS];
+uniform vec4 u_partEmissionRim[MAX_PARTS];  // emission rgb, rim strength
+uniform float u_partTextured[MAX_PARTS];
+#define COLOUR u_partColour[v_part]
+#define EMISSION u_partEmissionRim[v_part].rgb
+#define RIM u_partEmissionRim[v_part].a
+#define UNLIT false
+#define HAS_TEXTURE (u_partTextured[v_part] > 0.5)
+#else
 uniform vec4 u_colour;
 uniform vec3 u_emission;
 uniform float u_rim;
 uniform bool u_unlit;
 uniform bool u_hasTexture;
+#define COLOUR u_colour
+#define EMISSION u_emission
+#define RIM u_rim
+#define UNLIT u_unlit
+#define HAS_TEXTURE u_hasTexture
+#endif
 uniform sampler2D u_texture;
 uniform vec3 u_toLight;
 uniform vec3 u_lightColour;
@@ -97,10 +130,10 @@ uniform float u_fogStart;
 uniform float u_fogEnd;
 out vec4 o_colour;
 void main() {
-    vec4 base = u_colour * v_colour;
-    if (u_hasTexture) base *= texture(u_texture, v_uv);
+    vec4 base = COLOUR * v_colour;
+    if (HAS_TEXTURE) base *= texture(u_texture, v_uv);
     vec3 rgb = base.rgb;
-    if (!u_unlit) {
+    if (!UNLIT) {
         vec3 n = normalize(v_normal);
         if (!gl_FrontFacing) n = -n;
         float wrapped = (dot(n, u_toLight) + u_softness) / (1.0 + u_softness);
@@ -108,9 +141,9 @@ void main() {
         rgb *= light;
         vec3 toEye = normalize(u_cameraPos - v_worldPos);
         float rim = 1.0 - clamp(dot(n, toEye), 0.0, 1.0);
-        rgb += u_rim * rim * rim * rim * light;
+        rgb += RIM * rim * rim * rim * light;
     }
-    rgb += u_emission;
+    rgb += EMISSION;
     if (u_fog) {
         float d = distance(u_cameraPos, v_worldPos);
         float clear = clamp((u_fogEnd - d) / max(u_fogEnd - u_fogStart, 1e-4), 0.0, 1.0);
@@ -212,7 +245,16 @@ std::atomic<uint64_t> g_nextContext{1};
 // Renderer
 
 struct Renderer::Gl {
-    GLuint lit = 0, sky = 0, emptyVao = 0;
+    GLuint lit = 0, sky = 0, parted = 0, emptyVao = 0;
+    // The parted program's own locations (uniforms belong to a program).
+    struct {
+        GLint viewProj, partModel, partNormal, partColour, partEmissionRim, partTextured, texture,
+            toLight, lightColour, softness, ambient, cameraPos, fog, fogColour, fogStart, fogEnd;
+    } pu{};
+    // Scratch of one parted draw.
+    std::vector<glm::mat3> partNormals;
+    std::vector<glm::vec4> partColours, partEmissionRims;
+    std::vector<float> partTextured;
     struct {
         GLint viewProj, model, normalMatrix, colour, emission, rim, unlit, hasTexture, texture,
             toLight, lightColour, softness, ambient, cameraPos, fog, fogColour, fogStart, fogEnd;
@@ -232,6 +274,7 @@ struct Renderer::Gl {
     ~Gl() {
         glDeleteProgram(lit);
         glDeleteProgram(sky);
+        glDeleteProgram(parted);
         glDeleteVertexArrays(1, &emptyVao);
     }
 };
@@ -257,9 +300,13 @@ std::unique_ptr<Renderer> Renderer::Create() {
     }
     std::unique_ptr<Renderer> r(new Renderer());
     Gl& gl = *r->_gl;
-    gl.lit = Link(kLitVertex, kLitFragment, "lit");
+    const std::string plain = "#version 330 core\n";
+    const std::string parted =
+        plain + "#define PARTED\n#define MAX_PARTS " + std::to_string(PartedItem::kMaxParts) + "\n";
+    gl.lit = Link((plain + kLitVertex).c_str(), (plain + kLitFragment).c_str(), "lit");
+    gl.parted = Link((parted + kLitVertex).c_str(), (parted + kLitFragment).c_str(), "parted");
     gl.sky = Link(kSkyVertex, kSkyFragment, "sky");
-    if (!gl.lit || !gl.sky) return nullptr;
+    if (!gl.lit || !gl.sky || !gl.parted) return nullptr;
     glGenVertexArrays(1, &gl.emptyVao);
     auto loc = [&](const char* name) { return glGetUniformLocation(gl.lit, name); };
     gl.u = {loc("u_viewProj"), loc("u_model"),     loc("u_normalMatrix"), loc("u_colour"),
@@ -267,6 +314,13 @@ std::unique_ptr<Renderer> Renderer::Create() {
             loc("u_texture"),  loc("u_toLight"),   loc("u_lightColour"),  loc("u_softness"),
             loc("u_ambient"),  loc("u_cameraPos"), loc("u_fog"),          loc("u_fogColour"),
             loc("u_fogStart"), loc("u_fogEnd")};
+    auto ploc = [&](const char* name) { return glGetUniformLocation(gl.parted, name); };
+    gl.pu = {ploc("u_viewProj"),   ploc("u_partModel"),       ploc("u_partNormal"),
+             ploc("u_partColour"), ploc("u_partEmissionRim"), ploc("u_partTextured"),
+             ploc("u_texture"),    ploc("u_toLight"),         ploc("u_lightColour"),
+             ploc("u_softness"),   ploc("u_ambient"),         ploc("u_cameraPos"),
+             ploc("u_fog"),        ploc("u_fogColour"),       ploc("u_fogStart"),
+             ploc("u_fogEnd")};
     gl.skyTop = glGetUniformLocation(gl.sky, "u_top");
     gl.skyBottom = glGetUniformLocation(gl.sky, "u_bottom");
     return r;
@@ -307,6 +361,18 @@ void BindMesh(const Mesh& mesh, uint64_t context, FrameStats& stats) {
     const auto& v = mesh.Vertices();
     const auto& i = mesh.Indices();
     const GLenum usage = mesh.Dynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+    const auto& parts = mesh.PartIndices();
+    if (!parts.empty()) {
+        // A figure's part numbers, attribute 4 (read as a float by the parted shader).
+        if (g.pbo == 0) {
+            glGenBuffers(1, &g.pbo);
+            glBindBuffer(GL_ARRAY_BUFFER, g.pbo);
+            glEnableVertexAttribArray(4);
+            glVertexAttribPointer(4, 1, GL_UNSIGNED_BYTE, GL_FALSE, 1, nullptr);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, g.pbo);
+        glBufferData(GL_ARRAY_BUFFER, parts.size(), parts.data(), usage);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     // A dynamic mesh that still fits keeps its buffers and only rewrites the contents.
     if (mesh.Dynamic() && v.size() <= g.vertexCapacity && g.vertexCapacity > 0) {
@@ -399,20 +465,83 @@ void Renderer::Render(const Frame& frame, int x, int y, int width, int height,
         ++_stats.triangles;
     }
 
-    glUseProgram(gl.lit);
-    glUniform1i(gl.u.texture, 0);
     const DirectionalLight& light = frame.settings.light;
     const float len = glm::length(light.direction);
     const glm::vec3 toLight = len > 0.0f ? -light.direction / len : glm::vec3(0, 1, 0);
-    glUniform3fv(gl.u.toLight, 1, glm::value_ptr(toLight));
     const glm::vec3 lightColour = light.colour * light.intensity;
+    const Fog& fog = frame.settings.fog;
+    const bool anyParted = !frame.world.parted.empty() ||
+                           std::any_of(frame.overlays.begin(), frame.overlays.end(),
+                                       [](const RenderPass& p) { return !p.parted.empty(); });
+    if (anyParted) {
+        glUseProgram(gl.parted);
+        glUniform1i(gl.pu.texture, 0);
+        glUniform3fv(gl.pu.toLight, 1, glm::value_ptr(toLight));
+        glUniform3fv(gl.pu.lightColour, 1, glm::value_ptr(lightColour));
+        glUniform1f(gl.pu.softness, std::clamp(light.softness, 0.0f, 1.0f));
+        glUniform3fv(gl.pu.ambient, 1, glm::value_ptr(frame.settings.ambient));
+        glUniform3fv(gl.pu.fogColour, 1, glm::value_ptr(fog.colour));
+        glUniform1f(gl.pu.fogStart, fog.start);
+        glUniform1f(gl.pu.fogEnd, fog.end);
+    }
+    glUseProgram(gl.lit);
+    glUniform1i(gl.u.texture, 0);
+    glUniform3fv(gl.u.toLight, 1, glm::value_ptr(toLight));
     glUniform3fv(gl.u.lightColour, 1, glm::value_ptr(lightColour));
     glUniform1f(gl.u.softness, std::clamp(light.softness, 0.0f, 1.0f));
     glUniform3fv(gl.u.ambient, 1, glm::value_ptr(frame.settings.ambient));
-    const Fog& fog = frame.settings.fog;
     glUniform3fv(gl.u.fogColour, 1, glm::value_ptr(fog.colour));
     glUniform1f(gl.u.fogStart, fog.start);
     glUniform1f(gl.u.fogEnd, fog.end);
+
+    // Figures of rigid parts, one draw each, after the other opaque draws of the pass.
+    auto drawParted = [&](const RenderPass& pass, const Frustum& frustum, const glm::mat4& viewProj,
+                          const glm::vec3& cameraPos) {
+        bool programOn = false;
+        for (const PartedItem& item : pass.parted) {
+            const int parts =
+                static_cast<int>(std::min(item.partWorld.size(), item.partMaterials.size()));
+            if (!item.mesh || item.mesh->Indices().empty() || parts <= 0 ||
+                parts > PartedItem::kMaxParts)
+                continue;
+            if (!frustum.Visible(item.worldBounds)) {
+                ++_stats.culled;
+                continue;
+            }
+            if (!programOn) {
+                glUseProgram(gl.parted);
+                glUniformMatrix4fv(gl.pu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+                glUniform3fv(gl.pu.cameraPos, 1, glm::value_ptr(cameraPos));
+                glUniform1i(gl.pu.fog, fog.enabled && pass.fog ? 1 : 0);
+                glEnable(GL_CULL_FACE);
+                programOn = true;
+            }
+            gl.partNormals.resize(static_cast<size_t>(parts));
+            gl.partColours.resize(static_cast<size_t>(parts));
+            gl.partEmissionRims.resize(static_cast<size_t>(parts));
+            gl.partTextured.resize(static_cast<size_t>(parts));
+            for (int i = 0; i < parts; ++i) {
+                const Material* m = item.partMaterials[static_cast<size_t>(i)];
+                gl.partNormals[i] = glm::transpose(glm::inverse(glm::mat3(item.partWorld[i])));
+                gl.partColours[i] = m ? m->colour : glm::vec4(1.0f);
+                gl.partEmissionRims[i] = m ? glm::vec4(m->emission, m->rim) : glm::vec4(0.0f);
+                gl.partTextured[i] = m && m->texture && item.texture ? 1.0f : 0.0f;
+            }
+            glUniformMatrix4fv(gl.pu.partModel, parts, GL_FALSE, glm::value_ptr(item.partWorld[0]));
+            glUniformMatrix3fv(gl.pu.partNormal, parts, GL_FALSE,
+                               glm::value_ptr(gl.partNormals[0]));
+            glUniform4fv(gl.pu.partColour, parts, glm::value_ptr(gl.partColours[0]));
+            glUniform4fv(gl.pu.partEmissionRim, parts, glm::value_ptr(gl.partEmissionRims[0]));
+            glUniform1fv(gl.pu.partTextured, parts, gl.partTextured.data());
+            if (item.texture) BindTexture(*item.texture, _context, _stats);
+            BindMesh(*item.mesh, _context, _stats);
+            const auto count = static_cast<GLsizei>(item.mesh->Indices().size());
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+            ++_stats.drawCalls;
+            _stats.triangles += count / 3;
+        }
+        if (programOn) glUseProgram(gl.lit);
+    };
 
     auto drawPass = [&](const RenderPass& pass, bool first) {
         if (!first && pass.clearDepth) {
@@ -523,6 +652,14 @@ void Renderer::Render(const Frame& frame, int x, int y, int width, int height,
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         for (const Gl::Draw& d : gl.opaque) submit(d);
+        if (!pass.parted.empty()) {
+            drawParted(pass, frustum, viewProj, camera.position);
+            // The figures bound their own meshes, textures and faces.
+            boundMaterial = nullptr;
+            boundMesh = nullptr;
+            boundWorld = reinterpret_cast<const glm::mat4*>(1);
+            cullOn = true;
+        }
         if (!gl.transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,

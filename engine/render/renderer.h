@@ -21,6 +21,7 @@ namespace engine {
 struct Material;
 class MaterialRef;
 class StaticBatch;
+class Texture;
 
 struct DrawItem {
     const Mesh* mesh = nullptr;
@@ -29,10 +30,24 @@ struct DrawItem {
     int subMesh = -1;  // -1 draws every sub-mesh with this material
 };
 
+// A figure of rigid parts (a character's body parts on its bones) in one draw: `mesh` holds
+// every part in the part's own space, with PartIndices() naming each vertex's part; part i is
+// drawn at partWorld[i] with the colour, emission and rim of partMaterials[i], and textured
+// parts take `texture` (one for the figure). Every part material is opaque, lit and one-sided.
+struct PartedItem {
+    static constexpr int kMaxParts = 24;
+    const Mesh* mesh = nullptr;
+    std::span<const glm::mat4> partWorld;
+    std::span<const Material* const> partMaterials;
+    const Texture* texture = nullptr;
+    Bounds worldBounds;  // of every part where it is drawn
+};
+
 struct RenderPass {
     Camera camera;
     std::vector<DrawItem> items;
     std::vector<const StaticBatch*> batches;
+    std::vector<PartedItem> parted;
     bool fog = true;         // apply the settings' fog to this pass
     bool clearDepth = true;  // overlays: start from an empty depth buffer
 

@@ -8,6 +8,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/material.h"
 #include "engine/rig/rig_parts.h"
+#include "engine/scene/figure_renderer.h"
 #include "engine/scene/mesh_renderer.h"
 #include "engine/world/collider.h"
 #include "engine/world/joints.h"
@@ -286,6 +287,8 @@ HumanoidRig& HumanoidRig::Build(SceneObject& object, const HumanoidLook& look,
     rig->_joints = std::move(joints);
     rig->_renderers = std::move(renderers);
     rig->_face = face;
+    // The whole figure, attachments on its bones included, in one draw.
+    object.AddComponent<FigureRenderer>();
     for (int i = 0; i < kRagdollBoneCount; ++i) {
         rig->_restPosition[i] = rig->_bones[i]->LocalPosition();
         rig->_restRotation[i] = rig->_bones[i]->LocalRotation();

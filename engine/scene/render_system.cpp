@@ -1,6 +1,7 @@
 #include "engine/scene/render_system.h"
 
 #include "engine/render/mesh.h"
+#include "engine/scene/figure_renderer.h"
 #include "engine/scene/mesh_renderer.h"
 #include "engine/scene/particle_system.h"
 #include "engine/scene/scene_camera.h"
@@ -22,9 +23,76 @@ bool Drawable(const MeshRenderer* r) {
            r->GetSceneObject().ActiveInHierarchy();
 }
 
+// The nearest figure above (or on) the renderer's object that is drawing, or none.
+FigureRenderer* FigureOf(const MeshRenderer& r) {
+    for (const Transform* t = &r.GetTransform(); t; t = t->Parent())
+        if (FigureRenderer* f = t->GetSceneObject().GetComponent<FigureRenderer>())
+            return f->enabled ? f : nullptr;
+    return nullptr;
+}
+
 }  // namespace
 
 // Components -----------------------------------------------------------------------------
+
+bool FigureRenderer::Take(MeshRenderer& r, uint64_t frame, int pass) {
+    if (_frame != frame) {
+        _frame = frame;
+        _pass = pass;
+        _texture = nullptr;
+        _meshes.clear();
+        _world.clear();
+        _materials.clear();
+        _bounds = {};
+    }
+    // One draw per frame: a figure seen by two cameras is whole in the first pass only.
+    if (_pass != pass || r.materials.size() != 1) return false;
+    const Material* m = r.materials[0].Get();
+    if (!m || m->transparent || m->unlit || m->doubleSided) return false;
+    if (static_cast<int>(_world.size()) >= PartedItem::kMaxParts) return false;
+    if (m->texture) {
+        if (_texture && _texture != m->texture.get()) return false;
+        _texture = m->texture.get();
+    }
+    const glm::mat4& world = r.GetTransform().LocalToWorldMatrix();
+    _meshes.push_back(r.mesh.get());
+    _world.push_back(world);
+    _materials.push_back(m);
+    _bounds.Encapsulate(r.mesh->GetBounds().Transformed(world));
+    return true;
+}
+
+bool FigureRenderer::Finish(PartedItem& out) {
+    if (_world.empty()) return false;
+    bool same = _builtFrom.size() == _meshes.size();
+    for (size_t i = 0; same && i < _meshes.size(); ++i)
+        same = _builtFrom[i].first == _meshes[i] && _builtFrom[i].second == _meshes[i]->Version();
+    if (!same || !_mesh) {
+        // The parts' own vertices, each naming its part; the parts move in the shader.
+        std::vector<Vertex> vertices;
+        std::vector<uint32_t> indices;
+        std::vector<uint8_t> parts;
+        _builtFrom.clear();
+        for (size_t i = 0; i < _meshes.size(); ++i) {
+            const Mesh& m = *_meshes[i];
+            const auto base = static_cast<uint32_t>(vertices.size());
+            vertices.insert(vertices.end(), m.Vertices().begin(), m.Vertices().end());
+            parts.insert(parts.end(), m.Vertices().size(), static_cast<uint8_t>(i));
+            for (uint32_t index : m.Indices()) indices.push_back(base + index);
+            _builtFrom.emplace_back(&m, m.Version());
+        }
+        if (!_mesh) _mesh = std::make_shared<Mesh>();
+        _mesh->name = "Figure_" + GetSceneObject().Name();
+        _mesh->Set(std::move(vertices), std::move(indices));
+        _mesh->EditPartIndices() = std::move(parts);
+    }
+    out.mesh = _mesh.get();
+    out.partWorld = _world;
+    out.partMaterials = _materials;
+    out.texture = _texture;
+    out.worldBounds = _bounds;
+    return true;
+}
 
 Material& MeshRenderer::EditMaterial(size_t i) {
     if (materials.empty()) materials.emplace_back();
@@ -144,14 +212,28 @@ const FrameStats& RenderSystem::Stats() const {
     return _renderer ? _renderer->Stats() : _noStats;
 }
 
-void RenderSystem::AddItems(RenderPass& pass, uint32_t mask, bool includeStatic) {
+void RenderSystem::AddItems(RenderPass& pass, uint32_t mask, bool includeStatic, int passIndex) {
+    _figures.clear();
     for (MeshRenderer* r : _renderers) {
         if (!Drawable(r)) continue;
         if (!(mask & (1u << (r->GetSceneObject().Layer() & 31)))) continue;
         if (r->isStatic && includeStatic) continue;  // drawn by the batch
         if (r->onWillRender) r->onWillRender();
+        if (FigureRenderer* figure = r->isStatic ? nullptr : FigureOf(*r)) {
+            if (figure->Take(*r, _frameNumber, passIndex)) {
+                if (figure->_listed != _frameNumber) {
+                    figure->_listed = _frameNumber;
+                    _figures.push_back(figure);
+                }
+                continue;
+            }
+        }
         pass.Add(*r->mesh, std::span<const MaterialRef>(r->materials),
                  r->GetTransform().LocalToWorldMatrix());
+    }
+    for (FigureRenderer* figure : _figures) {
+        PartedItem item;
+        if (figure->Finish(item)) pass.parted.push_back(item);
     }
     for (ParticleSystem* ps : _particles) {
         if (!ps->GetSceneObject().ActiveInHierarchy() || ps->Particles().empty()) continue;
@@ -163,8 +245,10 @@ void RenderSystem::AddItems(RenderPass& pass, uint32_t mask, bool includeStatic)
 }
 
 const Frame& RenderSystem::BuildFrame() {
+    ++_frameNumber;
     _frame.world.items.clear();
     _frame.world.batches.clear();
+    _frame.world.parted.clear();
     _frame.overlays.clear();
     _frame.settings = _settings;
     if (SceneLight* light = SceneLight::Main()) {
@@ -201,14 +285,14 @@ const Frame& RenderSystem::BuildFrame() {
     world.clearDepth = true;
     const bool batchInWorld = _static && (_staticMask & main->cullingMask) == _staticMask;
     if (batchInWorld) world.batches.push_back(_static.get());
-    AddItems(world, main->cullingMask, batchInWorld);
+    AddItems(world, main->cullingMask, batchInWorld, 0);
     for (SceneCamera* c : cams) {
         if (c == main || c->depth < main->depth) continue;
         RenderPass& pass = _frame.overlays.emplace_back();
         pass.camera = c->ToRenderCamera();
         pass.fog = c->fog;
         pass.clearDepth = true;
-        AddItems(pass, c->cullingMask, false);
+        AddItems(pass, c->cullingMask, false, static_cast<int>(_frame.overlays.size()));
     }
     return _frame;
 }

@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class FigureRenderer;
 class MeshRenderer;
 class ParticleSystem;
 class SceneCamera;
@@ -51,7 +52,7 @@ public:
     const std::vector<SceneLight*>& Lights() const { return _lights; }
 
 private:
-    void AddItems(RenderPass& pass, uint32_t mask, bool includeStatic);
+    void AddItems(RenderPass& pass, uint32_t mask, bool includeStatic, int passIndex);
     RenderSettings _settings;
     Renderer* _renderer = nullptr;
     std::unique_ptr<Backdrop> _backdrop;  // made on the renderer's context when first needed
@@ -66,6 +67,8 @@ private:
     uint32_t _staticMask = 0;  // layers that have static renderers in the batch
     bool _staticDirty = true;
     FrameStats _noStats;
+    uint64_t _frameNumber = 0;              // frames built, for the figures' per-frame lists
+    std::vector<FigureRenderer*> _figures;  // taking parts in the pass being built
 };
 
 }  // namespace engine

@@ -37,6 +37,7 @@ struct GroupState {
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;
+    bool coversScreen = false;  // on or under an element that covers the unsafe edges too
 };
 
 }  // namespace
@@ -91,12 +92,13 @@ struct UiSystem::Impl {
     void Visit(const Transform& t, RectTransform* rt, const Frame& frame, GroupState group) {
         if (rt) {
             if (const CanvasGroup* g = rt->GetCanvasGroup(); g && g->Enabled()) {
-                if (g->ignoreParentGroups) group = {};
+                if (g->ignoreParentGroups) group = {.coversScreen = group.coversScreen};
                 group.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
                 group.interactable = group.interactable && g->interactable;
                 group.blocksRaycasts = group.blocksRaycasts && g->blocksRaycasts;
             }
         }
+        if (rt && rt->coverScreen) group.coversScreen = true;
         const int index = static_cast<int>(nodes.size());
         nodes.push_back({&t.GetSceneObject(), rt, frame, group});
         if (rt && group.blocksRaycasts)
@@ -341,11 +343,32 @@ void UiSystem::Draw(bool gl) {
     ImGui::NewFrame();
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     m.drawer.Begin(list, gl ? m.glSession : 0);
+    const ScreenLayout& layout = _engine->GetScreenLayout();
+    const PixelRect safe = layout.SafeRect();
+    const ImVec2 playMax(static_cast<float>(layout.playArea.width),
+                         static_cast<float>(layout.playArea.height));
+    const bool unsafeEdges =
+        safe.width != layout.playArea.width || safe.height != layout.playArea.height;
     for (const Impl::Span& span : m.spans) {
         ++_stats.canvases;
+        // Beside a notch only the covering layers draw; the rest is cut at the safe part's
+        // edges (a panel slid out past the top stays out of sight).
+        const bool clipToSafe = unsafeEdges && span.canvas->fitSafeArea;
+        int clip = -1;  // pushed: 0 the safe part, 1 the whole play area
         for (int i = span.nodeBegin; i < span.nodeEnd; ++i) {
             const Impl::Node& node = m.nodes[i];
             ++_stats.elements;
+            if (clipToSafe && clip != (node.group.coversScreen ? 1 : 0)) {
+                if (clip >= 0) list->PopClipRect();
+                clip = node.group.coversScreen ? 1 : 0;
+                if (clip == 1)
+                    list->PushClipRect(ImVec2(0, 0), playMax);
+                else
+                    list->PushClipRect(
+                        ImVec2(static_cast<float>(safe.x), static_cast<float>(safe.y)),
+                        ImVec2(static_cast<float>(safe.x + safe.width),
+                               static_cast<float>(safe.y + safe.height)));
+            }
             const RectTransform* rt = node.rect;
             if (!rt) continue;
             if (Selectable* s = rt->GetSelectable(); s && s->Enabled()) {
@@ -368,6 +391,7 @@ void UiSystem::Draw(bool gl) {
                 if (drew) ++_stats.graphics;
             }
         }
+        if (clip >= 0) list->PopClipRect();
     }
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();

@@ -165,6 +165,10 @@ void Autoplayer::RememberStation() {
 
 void Autoplayer::EnterStation(const LevelPreset& station) {
     _watch.clear();
+    // A player does not take the same time to look every time: the seed decides how much
+    // longer than the least observation this station is watched.
+    std::uniform_real_distribution<float> extra(0.0f, kMaxExtraObserveSeconds);
+    _observeFor = _options.observeSeconds + extra(_random);
     const auto it = _lessons.find(_station);
     if (it == _lessons.end()) return;
     // A retry: what the guards were seen doing last time counts from the start.
@@ -229,7 +233,7 @@ void Autoplayer::BeforeFrame() {
                 return;
             }
             Level* level = CurrentLevel();
-            if (!level || !level->IsNavMeshBuilt()) return;
+            if (!IsChaseLevel() && (!level || !level->IsNavMeshBuilt())) return;
             if (Now() - _phaseSince < kStartScreenSettle) return;
             if (DismissPopups()) return;
             if (PressButton("UI/TapToStart/TapArea")) StartAttempt();
@@ -241,7 +245,10 @@ void Autoplayer::BeforeFrame() {
             if (Now() - _phaseSince > _options.levelTimeout)
                 return EndAttempt(AutoplayResult::Timeout);
             if (state == GameState::Gameplay) {
-                Play();
+                if (IsChaseLevel())
+                    PlayChase();
+                else
+                    Play();
             } else if (_finger == Finger::Aiming) {
                 Queue(static_cast<int>(engine::PointerAction::Up), _fingerAt);
                 _finger = Finger::Up;
@@ -472,7 +479,7 @@ void Autoplayer::Play() {
 
     const bool anyAlert =
         std::any_of(live.begin(), live.end(), [](const Enemy* e) { return e->IsAlert(); });
-    if (!anyAlert && Now() - _stationSince < _options.observeSeconds) return;
+    if (!anyAlert && Now() - _stationSince < _observeFor) return;
     if (!weapon->IsCanShoot() || weapon->IsShooting() || character->IsLastKillAnimation()) return;
 
     engine::LayerMask walls = 0;

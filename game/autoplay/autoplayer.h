@@ -23,7 +23,8 @@
 
 namespace engine {
 class Engine;
-}
+class Transform;
+}  // namespace engine
 
 namespace fletch {
 
@@ -39,7 +40,7 @@ struct AutoplayOptions {
     float observeSeconds = 3.5f;   // game seconds a new station is watched before a shot
     float patienceSeconds = 8.0f;  // game seconds without a safe shot before the now-only rule
     float stillSeconds = 0.15f;    // game seconds a guard must stand still to be shot
-    uint64_t seed = 1;             // where on a button the finger lands
+    uint64_t seed = 1;  // where on a button the finger lands, how long each station is watched
 };
 
 enum class AutoplayResult { Won, Lost, Timeout };
@@ -105,11 +106,21 @@ private:
     float AimError(glm::vec2 target) const;
     // Where to put the finger for the aim to reach `target`, by the aiming style.
     glm::vec2 FingerFor(glm::vec2 target, bool firstPress) const;
+    // Chase levels (autoplayer_chase.cpp): the riders of the enemy cars and their cars.
+    bool IsChaseLevel() const;
+    void PlayChase();
+    bool PickChaseTarget(glm::vec2& pixel, const void*& target) const;
+    bool ChaseTargetOnScreen(const engine::Transform& owner, glm::vec3 point,
+                             const glm::vec3& velocity, glm::vec2& pixel) const;
 
     engine::Engine& _engine;
     AutoplayOptions _options;
     AutoplayAds _ads;
     std::mt19937_64 _random;
+    // Game seconds the current station is watched: observeSeconds and up to
+    // kMaxExtraObserveSeconds more, drawn from the seed.
+    static constexpr float kMaxExtraObserveSeconds = 0.6f;
+    float _observeFor = 0.0f;
     std::vector<AutoplayAttempt> _attempts;
     AutoplayAttempt _current;
     Phase _phase = Phase::Boot;
@@ -126,6 +137,7 @@ private:
     int _station = -1;
     const void* _levelObject = nullptr;
     Enemy* _target = nullptr;
+    const void* _chaseTarget = nullptr;  // the rider or car being aimed at on a chase level
     SurveillanceCamera* _targetCamera = nullptr;  // a camera is the target instead
     int _attempt = 1;
     int _levelsFinished = 0;

@@ -471,8 +471,11 @@ void Enemy::SetFieldOfView(FieldOfView* fieldOfView) {
 }
 
 void Enemy::Update() {
-    if (_isEnabledAi) {
-        if (FieldOfView* cone = GetFieldOfView()) cone->DrawFieldOfView();
+    if (FieldOfView* cone = GetFieldOfView()) {
+        if (_isEnabledAi) cone->DrawFieldOfView();
+        // Only the guards the player deals with now show their cone: those of the current
+        // station (a guard of a later one cannot be hit yet, and looks it).
+        cone->SetConeShown(_isEnabledAi || IsOnCurrentStation());
     }
     const EnemyBase* body = GetEnemyBase();
     engine::SceneObject* icon = body ? body->Rank() : nullptr;
@@ -485,6 +488,14 @@ void Enemy::Update() {
     engine::Transform& t = icon->GetTransform();
     const glm::vec3 toCamera = camera->GetTransform().Position() - t.Position();
     if (glm::length(toCamera) > 1e-4f) t.SetRotation(engine::LookRotation(toCamera));
+}
+
+bool Enemy::IsOnCurrentStation() const {
+    const GameManager* gm = GameManager::Instance();
+    const LevelManager* lm = gm ? gm->GetLevelManager() : nullptr;
+    const Level* level = lm ? lm->CurrentLevel().GetLevel<Level>() : nullptr;
+    const LevelPreset* mine = GetLevelPreset();
+    return !level || !mine || level->CurrentPresset() == mine;
 }
 
 void Enemy::LateUpdate() {

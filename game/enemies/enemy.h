@@ -169,6 +169,8 @@ public:
     bool IsEnabledAi() const { return _isEnabledAi; }
     // The station among the enemy's ancestors, or nullptr.
     LevelPreset* GetLevelPreset() const;
+    // Its station is the level's current one (true outside a level or a station).
+    bool IsOnCurrentStation() const;
 
     // Tuning --------------------------------------------------------------------------------
     // Game seconds between reaching the alarm button and pressing it, >= 0.

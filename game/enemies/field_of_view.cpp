@@ -38,7 +38,7 @@ int RoundHalfEven(float x) {
 // The edge refinement runs at most this many casts per edge (a bad value must not hang a frame).
 constexpr float kMaxEdgeResolveIteractions = 32.0f;
 // Alpha of the fan's rim relative to its apex: the cone fades toward its reach.
-constexpr float kRimAlpha = 0.55f;
+constexpr float kRimAlpha = 0.7f;
 
 }  // namespace
 
@@ -293,6 +293,15 @@ EdgeInfo FieldOfView::FindEdge(const ViewCastInfo& minViewCast,
 }
 
 // Drawing ----------------------------------------------------------------------------------
+
+void FieldOfView::SetConeShown(bool shown) {
+    if (engine::MeshRenderer* renderer = _meshRenderer.Get()) renderer->visible = shown;
+}
+
+bool FieldOfView::IsConeShown() const {
+    const engine::MeshRenderer* renderer = _meshRenderer.Get();
+    return renderer && renderer->visible && GetSceneObject().ActiveInHierarchy();
+}
 
 void FieldOfView::DrawFieldOfView() {
     if (!GetSceneObject().ActiveInHierarchy() || !_viewMesh) return;

@@ -56,8 +56,9 @@ inline constexpr glm::vec4 kFieldOfViewAlertColor{1.0f, 0.0f, 0.0f, 0.6f};
 inline constexpr float kFieldOfViewAlertColorTime = 0.3f;  // seconds
 inline constexpr glm::vec4 kFieldOfViewRadioColor{1.0f, 0.92156863f, 0.015686275f, 0.6f};
 inline constexpr float kFieldOfViewRadioColorTime = 0.5f;  // seconds
-// The calm cone: a pale, see-through white that reads on grass, concrete and sand alike.
-inline constexpr glm::vec4 kFieldOfViewCalmColor{1.0f, 1.0f, 0.85f, 0.35f};
+// The calm cone: a bright see-through white, dense enough to read on sunlit grass, concrete
+// and sand, and over another guard standing in it.
+inline constexpr glm::vec4 kFieldOfViewCalmColor{1.0f, 1.0f, 0.9f, 0.6f};
 
 // The authored values of a cone (see the fields of FieldOfView for units and limits).
 struct FieldOfViewSettings {
@@ -136,6 +137,9 @@ public:
     // (drawn by the ViewMesh child, EyeHeight() lower). Null before the component woke.
     const engine::Mesh* ViewMesh() const;
     engine::MeshRenderer* GetMeshRenderer() const { return _meshRenderer.Get(); }
+    // Draws the cone or leaves it out (the sight works either way).
+    void SetConeShown(bool shown);
+    bool IsConeShown() const;
     // The colour of the renderer's shared material (the authored colour).
     glm::vec4 CurrentColor() const;
     // Tweens this cone's own material colour to `color` over `changeTime` game seconds (>= 0),

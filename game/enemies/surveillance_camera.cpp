@@ -28,7 +28,9 @@ namespace fletch {
 namespace {
 
 // The cone of a calm camera: a pale blue, told apart from the guards' at a glance.
-constexpr glm::vec4 kCameraCalmColor{0.75f, 0.9f, 1.0f, 0.35f};
+constexpr glm::vec4 kCameraCalmColor{0.45f, 0.75f, 1.0f, 0.5f};
+// The head is drawn large: it hangs high and far, and must read as a camera at a glance.
+constexpr float kHeadScale = 1.8f;
 
 // On the camera's head body: what the projectile talks to.
 class SurveillanceCameraHead final : public engine::Component, public IInteract {
@@ -246,9 +248,10 @@ SurveillanceCamera* BuildSurveillanceCamera(engine::SceneObject& object,
     };
     engine::Transform& root = object.GetTransform();
     // The bracket reaches back to the wall behind the head.
-    part(root, "Mount", BoxMesh({0.12f, 0.12f, 0.45f}), {0.3f, 0.3f, 0.32f}, {0, 0.05f, -0.25f});
+    part(root, "Mount", BoxMesh({0.16f, 0.16f, 0.6f}), {0.3f, 0.3f, 0.32f}, {0, 0.05f, -0.3f});
     engine::SceneObject* rotator = e.CreateObject("Rotator", &root);
     engine::SceneObject* head = e.CreateObject("Head", &rotator->GetTransform());
+    head->GetTransform().SetLocalScale(glm::vec3(kHeadScale));
     part(head->GetTransform(), "Body", BoxMesh({0.26f, 0.22f, 0.46f}), {0.92f, 0.92f, 0.88f},
          {0, 0, 0.08f});
     part(head->GetTransform(), "Lens", CylinderMesh(0.08f, 0.08f), {0.05f, 0.05f, 0.08f},

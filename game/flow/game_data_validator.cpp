@@ -8,6 +8,7 @@
 #include "game/flow/level_manager_settings.h"
 #include "game/flow/level_theme.h"
 #include "game/flow/material_palette.h"
+#include "game/flow/travel_path_check.h"
 #include "game/progression/rank_controller.h"
 #include "services/corvane/corvane_settings.h"
 
@@ -167,6 +168,7 @@ LevelFiles LoadLevels(const fs::path& levelsDir, Faults& faults) {
             std::vector<std::string> ruleFaults;
             LevelData level = LoadLevelFile(path, &ruleFaults);
             for (std::string& fault : ruleFaults) faults.Add(std::move(fault));
+            for (std::string& fault : CheckTravelPaths(level)) faults.Add(std::move(fault));
             const auto [it, added] = fileOfGuid.emplace(level.guid, level.file);
             if (!added) {
                 faults.Add(level.file, "guid",

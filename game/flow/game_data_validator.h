@@ -11,7 +11,8 @@
 //               the scene that follows Init.
 //   data/levels every level file: schema and unknown fields, the rules of a level (at least
 //               two stations, the last one without enemies, an authored enemyCount equal
-//               to the stations' enemies, ...); GUIDs unique across the levels.
+//               to the stations' enemies, ...); no travel path through solid scenery
+//               (travel_path_check.h); GUIDs unique across the levels.
 //   across      the level lists and groups name existing levels; each group's
 //               FillsByIndex has one entry more than its levels; every listed level's kind
 //               has themes and one fits its theme; every material a level names is in the

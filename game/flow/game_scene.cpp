@@ -8,6 +8,7 @@
 #include "engine/rig/hands_rig.h"
 #include "engine/scene/render_system.h"
 #include "engine/scene/scene_camera.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builders.h"
 #include "engine/ui/ui_system.h"
@@ -137,10 +138,20 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     skins->SetChargePoint(&handsRig.Arrow().GetTransform());
     skins->SetSkinSelectorData({SkinSelectorData{bow->GetKillEffect(), {&handsRig.Arrow()}}});
     bow->SetWeaponSkinSelector(skins);
-    auto* knife = weaponObject("Knife", {0.12f, -0.14f, 0.35f})->AddComponent<KnifeWeapon>();
+    // The knife and the stars are held in the right hand where the rig's own knife sits, so
+    // the blade bobs, runs and jumps with the hand at every station and on every way.
+    auto inHand = [&](const char* name) {
+        engine::SceneObject* o = weaponObject(name, {0.0f, 0.0f, 0.0f});
+        if (engine::Transform* hand = handsRig.FindBone("Hand.R")) {
+            o->GetTransform().SetParent(hand, false);
+            o->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.05f});
+            o->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+        }
+        return o;
+    };
+    auto* knife = inHand("Knife")->AddComponent<KnifeWeapon>();
     setUp(knife, "KnifeAmmo");
-    auto* shuriken =
-        weaponObject("Shuriken", {0.12f, -0.14f, 0.35f})->AddComponent<ShurikenWeapon>();
+    auto* shuriken = inHand("Shuriken")->AddComponent<ShurikenWeapon>();
     setUp(shuriken, "ShurikenAmmo");
     p.mainCharacter->AddWeaponSelector({WeaponType::Bow, bow, handsControl, engine::HeldItem::Bow});
     // The blade in the hand is the knife or star itself, so the rig shows nothing of its own.
@@ -190,6 +201,21 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     engine::Transform& ui = ui_style::CreatePagesCanvas(e, "UI")->GetTransform();
     p.bloodScreen = BloodScreen::Create(ui);
     p.gameplayPage = GameplayPage::Create(ui);
+    {
+        // The aim marker over the gameplay page: a thin white ring with a red centre.
+        engine::Image* ring = engine::CreateImage(ui, "AimSprite", {1.0f, 1.0f, 1.0f, 0.9f},
+                                                  {0.0f, 0.0f}, {0.0f, 0.0f}, {84.0f, 84.0f});
+        ring->shape = engine::ImageShape::Ring;
+        ring->thickness = 6.0f;
+        ring->raycastTarget = false;
+        ring->shadowColor = {0.0f, 0.0f, 0.0f, 0.4f};
+        engine::Image* dot =
+            engine::CreateImage(ring->GetTransform(), "Centre", {1.0f, 0.2f, 0.15f, 1.0f},
+                                {0.5f, 0.5f}, {0.0f, 0.0f}, {12.0f, 12.0f});
+        dot->shape = engine::ImageShape::Ellipse;
+        dot->raycastTarget = false;
+        aim->SetAimSprite(ring->GetSceneObject().GetComponent<engine::RectTransform>());
+    }
     p.bonusLevelTimer = p.gameplayPage->BonusLevelTimer();
     {
         // The super-shot button: at the right edge in the upper half, over the sky and away

@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <type_traits>
 #include <utility>
 
 namespace fletch {
@@ -223,17 +222,11 @@ EscapeLevelData ReadEscape(const JsonReader& r) {
     return escape;
 }
 
-template <class T>
-T InRange(const JsonReader& r, std::string_view key, T fallback, T min, T max,
-          std::string_view unit) {
-    T v;
-    if constexpr (std::is_same_v<T, int>)
-        v = r.Int(key, fallback);
-    else
-        v = r.Float(key, fallback);
-    if (!(v >= min && v <= max))
-        r.Fail(key, fmt::format("is {} but must be {} to {}{}{}", v, min, max,
-                                unit.empty() ? "" : " ", unit));
+int InRange(const JsonReader& r, std::string_view key, int fallback, int min, int max,
+            std::string_view unit) {
+    const int v = r.Int(key, fallback);
+    if (v < min || v > max)
+        r.Fail(key, fmt::format("must be from {} to {} {}, got {}", min, max, unit, v));
     return v;
 }
 

@@ -98,18 +98,18 @@ struct EscapeLevelData {
 
 // A chase level: the road, the enemy cars and the player's car (data/levels/README.md).
 struct ChaseLevelData {
-    std::vector<RoadPieceKind> road;    // piece kinds, drawn without repeats; at least one
-    int roadPieces = 4;                 // pieces kept around the car, 2..8
-    std::vector<EnemyCarKind> cars;     // enemy car kinds, drawn without repeats; at least one
-    int carsToWin = 8;                  // cars the player must destroy, 1..40
-    int lives = 3;                      // rams the player's car survives + 1, 1..5
-    float speed = 8.0f;                 // units/s of the player's car, 2..10
-    float followDistance = 9.0f;        // units behind the player's car cars follow, 3..15
-    float torque = 200.0f;              // N m given to each enemy car, 50..2000
-    float maxTorque = 400.0f;           // N m, 50..5000
-    float maxVelocity = 20.0f;          // units/s, 5..40, above `speed`
-    float carSpawnX = 30.0f;            // units beside the road where cars appear, 10..45
-    bool traffic = true;                // decorative cars on the other lane
+    std::vector<RoadPieceKind> road;  // piece kinds, drawn without repeats; at least one
+    int roadPieces = 4;               // pieces kept around the car, 2..8
+    std::vector<EnemyCarKind> cars;   // enemy car kinds, drawn without repeats; at least one
+    int carsToWin = 8;                // cars the player must destroy, 1..40
+    int lives = 3;                    // rams the player's car survives + 1, 1..5
+    float speed = 8.0f;               // units/s of the player's car, 2..10
+    float followDistance = 9.0f;      // units behind the player's car cars follow, 3..15
+    float torque = 200.0f;            // N m given to each enemy car, 50..2000
+    float maxTorque = 400.0f;         // N m, 50..5000
+    float maxVelocity = 20.0f;        // units/s, 5..40, above `speed`
+    float carSpawnX = 30.0f;          // units beside the road where cars appear, 10..45
+    bool traffic = true;              // decorative cars on the other lane
 };
 
 struct SceneryPieceData {

@@ -51,15 +51,11 @@ void LevelWithCar::SetProgress(float fill, bool isInst) {
 
 void LevelWithCar::Init() {
     LevelBase::Init();
-    // The character rides along: the start point is part of the player's car.
-    if (engine::Transform* start = StartLevelPoint()) {
-        if (LevelManager* lm = Manager())
-            if (engine::Transform* character = lm->SceneLinks().mainCharacter) {
-                character->SetParent(start, false);
-                character->SetLocalPositionAndRotation(glm::vec3(0.0f),
-                                                       glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-            }
-    }
+    // The character rides along at the start point, which is part of the player's car.
+    if (LevelManager* lm = Manager())
+        if (engine::Transform* character = lm->SceneLinks().mainCharacter)
+            character->SetParent(nullptr, true);
+    FollowStartPoint();
     _carsOnLevelLeft = _maxCarsOnLevel;
     if (_road) _road->Init();
     std::vector<Pool*> pools;
@@ -69,6 +65,21 @@ void LevelWithCar::Init() {
             pools.push_back(pool);
     _randomCarPools = ControlledRandom<Pool*>(std::move(pools));
     SetProgress(0.0f, true);
+}
+
+void LevelWithCar::FollowStartPoint() {
+    engine::Transform* start = StartLevelPoint();
+    LevelManager* lm = Manager();
+    engine::Transform* character = lm ? lm->SceneLinks().mainCharacter : nullptr;
+    // A level being replaced lives on to the end of the frame: the character is the next
+    // level's by then.
+    const LevelBase* current = lm ? lm->CurrentLevel().GetLevelBase() : nullptr;
+    if (current && current != this) return;
+    if (start && character) character->SetPositionAndRotation(start->Position(), start->Rotation());
+}
+
+void LevelWithCar::LateUpdate() {
+    FollowStartPoint();
 }
 
 void LevelWithCar::Update() {
@@ -260,11 +271,6 @@ void LevelWithCar::AddCarOnLevel(CarBot* carBot) {
 void LevelWithCar::OnDestroy() {
     for (engine::Tween& t : _waitTweens) t.Kill();
     _waitTweens.clear();
-    // The character rides in this level's car: it leaves before the car goes.
-    if (engine::Transform* start = StartLevelPoint())
-        if (LevelManager* lm = Manager())
-            if (engine::Transform* character = lm->SceneLinks().mainCharacter)
-                if (character->IsChildOf(*start)) character->SetParent(nullptr, true);
 }
 
 }  // namespace fletch

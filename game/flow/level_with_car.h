@@ -66,10 +66,15 @@ public:
 
 protected:
     void Update() override;
+    // The character rides at the start point on the player's car. It follows the point
+    // rather than being its child, so that the level never takes the character with it when
+    // it is destroyed.
+    void LateUpdate() override;
     void FixedUpdate() override;
     void OnDestroy() override;
 
 private:
+    void FollowStartPoint();
     void SpawnCar(const glm::vec3& spawnPosition, int side);
     void SetProgress(float fill, bool isInst);
 

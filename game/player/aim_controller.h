@@ -6,6 +6,10 @@
 
 #include <glm/vec2.hpp>
 
+namespace engine {
+class RectTransform;
+}
+
 namespace fletch {
 
 enum class ShootingInputType {
@@ -33,6 +37,10 @@ public:
     // The aim point over the screen size, per axis (0..1).
     glm::vec2 CurrentAimPercentPoint() const { return _currentAimPercentPoint; }
     bool IsMarkerShown() const { return _isMarkerShown; }
+    // The aim marker on the screen canvas (anchored at its lower-left corner); shown while
+    // the style shows it, over the aim point. Null: nothing is drawn.
+    void SetAimSprite(engine::RectTransform* sprite);
+    engine::RectTransform* AimSprite() const { return _aimSprite.Get(); }
     // Pixels; read from the engine when the component wakes and at every aiming frame.
     glm::vec2 ScreenSize() const { return _screenSize; }
 
@@ -44,6 +52,8 @@ private:
     glm::vec2 _currentAimScreenPoint{0.0f};
     glm::vec2 _currentAimPercentPoint{0.5f, 0.5f};
     bool _isMarkerShown = false;
+    engine::Ref<engine::RectTransform> _aimSprite;
+    void PlaceSprite();
 };
 
 }  // namespace fletch

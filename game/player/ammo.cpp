@@ -78,7 +78,8 @@ void Ammo::SetHitGroundParticle(engine::ParticleSystem* dust) {
 
 void Ammo::Shoot() {
     _isShooted = true;
-    if (_trailParticle) _trailParticle->Play();
+    _flown = 0.0f;
+    _isTrailStarted = false;
     _lastPosition = GetSceneObject().GetTransform().Position();
 }
 
@@ -96,7 +97,15 @@ void Ammo::ResetAmmo() {
 void Ammo::Update() {
     if (!_isShooted || _isHitted) return;
     engine::Transform& t = GetSceneObject().GetTransform();
-    t.SetPosition(t.Position() + t.Forward() * (_speed * engine::Time::UnscaledDeltaTime()));
+    const float step = _speed * engine::Time::UnscaledDeltaTime();
+    t.SetPosition(t.Position() + t.Forward() * step);
+    // The trail starts once the shot is clear of the camera: specks born beside the eye
+    // would float over the screen as big white blocks.
+    _flown += step;
+    if (!_isTrailStarted && _flown >= kTrailStartDistance && _trailParticle) {
+        _isTrailStarted = true;
+        _trailParticle->Play();
+    }
 }
 
 void Ammo::FixedUpdate() {

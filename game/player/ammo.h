@@ -33,6 +33,8 @@ enum class AmmoHitKind {
 
 class Ammo : public engine::Behaviour {
 public:
+    static constexpr float kTrailStartDistance = 2.0f;  // m of flight before the trail shows
+
     float _speed = 1.0f;                  // m per real second along the forward axis, > 0
     float _hitRadiusCollider = 0.15f;     // m, body sphere swept against obstacles, >= 0
     float _hitRadiusKilling = 0.15f;      // m, kill sphere swept against killable layers, >= 0
@@ -87,6 +89,8 @@ private:
     void PlayHitSound(bool car);
 
     engine::ParticleSystem* _trailParticle = nullptr;
+    float _flown = 0.0f;           // metres since the shot
+    bool _isTrailStarted = false;  // the trail plays (from kTrailStartDistance on)
     engine::ParticleSystem* _hitGroundParticle = nullptr;
     AmmoHitKind _lastHitKind = AmmoHitKind::None;
     bool _playedHitSound = false;

@@ -71,6 +71,8 @@ ArrowAmmo* BuildArrow(engine::SceneObject& root, float speed) {
     engine::SceneObject* tail = root.GetEngine().CreateObject("Trail", &root.GetTransform());
     tail->GetTransform().SetLocalPosition({0, 0, -0.7f});
     auto* trail = tail->AddComponent<engine::ParticleSystem>();
+    // Round specks, not the default cubes.
+    trail->mesh = std::make_shared<const engine::Mesh>(engine::BuildSphere(0.5f, 6, 4));
     engine::ParticleSettings& t = trail->settings;
     t.loop = true;
     t.rate = 90.0f;
@@ -79,7 +81,7 @@ ArrowAmmo* BuildArrow(engine::SceneObject& root, float speed) {
     t.lifetimeMax = 0.25f;
     t.speedMin = t.speedMax = 0.0f;
     t.gravity = glm::vec3(0.0f);
-    t.sizeStart = 0.04f;
+    t.sizeStart = 0.025f;
     t.sizeEnd = 0.0f;
     t.colourStart = {1.0f, 1.0f, 1.0f, 0.7f};
     t.colourEnd = {1.0f, 1.0f, 1.0f, 0.0f};

@@ -1,5 +1,7 @@
 #include "game/player/destructible_object.h"
 
+#include "engine/core/random.h"
+
 #include "core/settings/taptic_manager.h"
 #include "engine/core/transform.h"
 #include "engine/platform/haptics.h"
@@ -22,13 +24,14 @@ void DestructibleObject::Destruct() {
         broken->SetActive(true);
         std::vector<engine::Rigidbody*> pieces;
         broken->GetComponentsInChildren(pieces);
-        static std::mt19937 random(12345u);
-        std::uniform_real_distribution<float> speed(kMinBurstSpeed, kMaxBurstSpeed);
+
         for (engine::Rigidbody* piece : pieces) {
             glm::vec3 away = piece->GetTransform().Position() - centre;
             const float length = glm::length(away);
             away = length > 1e-5f ? away / length : glm::vec3(0, 1, 0);
-            piece->AddForce(away * speed(random), engine::ForceMode::VelocityChange);
+            // The game's seeded source, so that --seed repeats the burst.
+            piece->AddForce(away * engine::Random::Range(kMinBurstSpeed, kMaxBurstSpeed),
+                            engine::ForceMode::VelocityChange);
         }
     }
     if (_isDropMoney)

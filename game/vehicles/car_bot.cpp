@@ -155,9 +155,18 @@ void CarBot::FixedUpdate() {
         if (_carFollowData.GetCarFollowType() == CarFollowType::Nan) return;
         _wheelsAngle = YawOf(position - t);
         if (vehicle) {
-            const float torque = std::clamp(_torqueMultiplayer, -_maxTorque, _maxTorque);
-            for (Wheel* w : _wheels)
-                if (w && w->IsDriven()) vehicle->SetMotorTorque(w->WheelIndex(), torque);
+            // A car that has overshot the player's car (its target lies behind it) lets it
+            // go by: no drive and the brakes on until it has fallen back behind its target.
+            const bool overshot =
+                IsFollowPlayer && glm::dot(GetTransform().Forward(), t - position) < 0.0f;
+            const float torque =
+                overshot ? 0.0f : std::clamp(_torqueMultiplayer, -_maxTorque, _maxTorque);
+            const float brake = overshot ? _maxTorque * kDeadBrakeShare : 0.0f;
+            for (Wheel* w : _wheels) {
+                if (!w) continue;
+                if (w->IsDriven()) vehicle->SetMotorTorque(w->WheelIndex(), torque);
+                vehicle->SetBrakeTorque(w->WheelIndex(), brake);
+            }
         }
         if (_carCompleteDestinationType != CarCompleteDestinationType::Nan &&
             dist < _distanceToReachPoint) {
@@ -288,6 +297,10 @@ void CarBot::Kill(bool isKilledByPlayer, Enemy*) {
     glm::vec3 velocity(0.0f);
     if (engine::Rigidbody* body = _parts.rigidbody) {
         body->SetMass(body->Mass() * kDeadMassShare);
+        body->SetConstraints(engine::kFreezeNone);  // a wreck may roll
+        // Wrecks no longer get in the way of the cars coming up behind them.
+        if (const int wreck = engine::Physics::NameToLayer("CarWreck"); wreck >= 0)
+            body->GetSceneObject().SetLayer(wreck);
         velocity = body->Velocity();
     }
     for (EnemyInCar* occupant : _parts.enemiesInCar)

@@ -220,8 +220,12 @@ struct CarLook {
 
 int RegisterCarLayer() {
     const int car = engine::Physics::RegisterLayer("Car");
+    const int wreck = engine::Physics::RegisterLayer("CarWreck");
     const int riders = engine::Physics::NameToLayer("EnemyRagdoll");
     if (car >= 0 && riders >= 0) engine::Physics::IgnoreLayerCollision(car, riders, true);
+    if (wreck >= 0 && riders >= 0) engine::Physics::IgnoreLayerCollision(wreck, riders, true);
+    // Cars coming up from behind drive through the wrecks of the cars before them.
+    if (car >= 0 && wreck >= 0) engine::Physics::IgnoreLayerCollision(car, wreck, true);
     return car;
 }
 
@@ -270,6 +274,8 @@ CarBot& BuildEnemyCar(engine::SceneObject& root, EnemyCarKind kind) {
     auto* rb = root.AddComponent<engine::Rigidbody>();
     rb->SetMass(kCarMass);
     rb->SetAngularDrag(0.5f);
+    // A live car stays on its wheels however hard it turns (CarBot frees it at death).
+    rb->SetConstraints(engine::kFreezeRotationX | engine::kFreezeRotationZ);
     auto* vehicle = root.AddComponent<engine::VehicleBody>();
 
     // The body: what projectiles damage.
@@ -295,9 +301,9 @@ CarBot& BuildEnemyCar(engine::SceneObject& root, EnemyCarKind kind) {
               vec3(x, bodyY + s.y * 0.7f, -s.z * 0.5f - 0.02f));
     }
     // The windscreen frame, low so the riders show above the bonnet.
-    p.Box(vec3(s.x * 0.9f, 0.06f, 0.06f), dark, vec3(0, bodyY + s.y + 0.5f, s.z * 0.16f));
+    p.Box(vec3(s.x * 0.9f, 0.06f, 0.06f), dark, vec3(0, bodyY + s.y + 0.22f, s.z * 0.16f));
     for (float x : {-s.x * 0.45f, s.x * 0.45f})
-        p.Box(vec3(0.06f, 0.5f, 0.06f), dark, vec3(x, bodyY + s.y + 0.25f, s.z * 0.16f));
+        p.Box(vec3(0.06f, 0.22f, 0.06f), dark, vec3(x, bodyY + s.y + 0.11f, s.z * 0.16f));
     for (const Seat& seat : seats)
         p.Box(vec3(0.55f, 0.12f, 0.5f), seatColour, seat.at + vec3(0, 0.0f, -0.15f));
     if (look.bedLength > 0.0f)

@@ -12,7 +12,8 @@
 //   RoadPiece_<kind>  RuntimeEnvironmentObject: ground, road, spawn points, scenery
 //
 // Cars sit on the physics layer "Car", which does not collide with riders' bodies
-// ("EnemyRagdoll"); projectiles sweep it as an obstacle.
+// ("EnemyRagdoll"); projectiles sweep it as an obstacle. A destroyed car's body moves to
+// "CarWreck", which live cars pass through.
 
 #include "game/vehicles/vehicle_kinds.h"
 

@@ -1,7 +1,8 @@
 # The autoplayer plays the opening levels headless, wins every one without a loss, and the
 # stored level index has moved past them.
 #   cmake -DFLETCH=<fletch> -DPREFS=<store file> -DLEVELS=<count | all> [-DSETTINGS=<level
-#         settings file, for all>] [-DADS=ON] -P autoplay_check.cmake
+#         settings file, for all>] [-DEXTRA=<more arguments;...>] [-DADS=ON]
+#         -P autoplay_check.cmake
 # With ADS=ON the analytics file must also show the rewarded offers it met and at least one
 # interstitial and one rewarded advertisement watched to the end.
 foreach(v FLETCH PREFS LEVELS)
@@ -20,7 +21,7 @@ file(REMOVE "${analytics}")
 
 execute_process(
   COMMAND "${FLETCH}" --headless --autoplay --levels ${LEVELS} --seed 1 --prefs "${PREFS}"
-          --consent accept --analytics "${analytics}"
+          --consent accept --analytics "${analytics}" ${EXTRA}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 if(NOT rc EQUAL 0)

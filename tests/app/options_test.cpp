@@ -51,6 +51,18 @@ TEST(OptionsTest, AFixedStepMakesWindowedFramesRepeatable) {
     EXPECT_EQ(ParseOptions({}, err)->step, 0.0f);  // real time between frames by default
 }
 
+TEST(OptionsTest, RecordingStepsAFixedTimeAndReplayRunsToTheEnd) {
+    std::string err;
+    auto o = ParseOptions({"--autoplay", "--record", "r.jsonl"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->recordPath, "r.jsonl");
+    EXPECT_FLOAT_EQ(o->step, 1.0f / 60.0f);
+    o = ParseOptions({"--headless", "--replay", "r.jsonl"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->replayPath, "r.jsonl");
+    EXPECT_EQ(o->frames, -1);  // as long as the recording
+}
+
 TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--frames"}, "--frames needs a value"},
@@ -69,6 +81,12 @@ TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
         {{"--step", "0"}, "seconds per frame from 0.001 to 0.1"},
         {{"--step", "0.5"}, "seconds per frame from 0.001 to 0.1"},
         {{"--step", "1/60"}, "seconds per frame from 0.001 to 0.1"},
+        // It used to write nothing and exit 0.
+        {{"--headless", "--screenshot", "x.png", "--frames", "5"}, "--screenshot needs a window"},
+        {{"--replay", "r.jsonl", "--autoplay"}, "cannot go with --autoplay"},
+        {{"--replay", "r.jsonl", "--record", "s.jsonl"}, "cannot go with"},
+        {{"validate", "--record", "r.jsonl"}, "go with playing the game"},
+        {{"--record"}, "--record needs a value"},
     };
     for (const auto& [args, fragment] : cases) {
         std::string err;

@@ -53,12 +53,16 @@ GameplayPage* GameplayPage::Create(engine::Transform& parent) {
     engine::Text* level = CreateTitle(t, "Level", "LEVEL 1", 80.0f, kWhite, {0.5f, 1.0f},
                                       {0.0f, -130.0f}, {700.0f, 110.0f});
 
-    // The progress bar: a dark rounded track with a green fill from the left.
-    engine::Image* track = engine::CreateImage(t, "ProgressBar", kBarBack, {0.5f, 1.0f},
-                                               {0.0f, -235.0f}, {620.0f, 56.0f});
+    // The progress bar: a rounded track with a green fill from the left. The track is a
+    // light veil with a white rim and a dark shadow, so it stands out from a night sky as
+    // well as from a bright one.
+    engine::Image* track = engine::CreateImage(t, "ProgressBar", {0.80f, 0.84f, 0.95f, 0.45f},
+                                               {0.5f, 1.0f}, {0.0f, -235.0f}, {620.0f, 56.0f});
     track->cornerRadius = 28.0f;
-    track->outlineColor = {1.0f, 1.0f, 1.0f, 0.85f};
-    track->outlineWidth = 5.0f;
+    track->outlineColor = kWhite;
+    track->outlineWidth = 6.0f;
+    track->shadowColor = {0.0f, 0.0f, 0.0f, 0.45f};
+    track->shadowOffset = {0.0f, -4.0f};
     engine::Image* fill = engine::CreateImage(track->GetTransform(), "Fill", kBarFill);
     fill->GetRectTransform().Stretch({9.0f, 9.0f, 9.0f, 9.0f});
     fill->cornerRadius = 19.0f;
@@ -68,9 +72,13 @@ GameplayPage* GameplayPage::Create(engine::Transform& parent) {
     fill->fillAmount = 0.0f;
 
     // The experience of the level, top right: a coin, the count and the multiplier under it.
-    engine::Image* xpBack = engine::CreateImage(t, "Xp", {0.05f, 0.06f, 0.16f, 0.5f}, {1.0f, 1.0f},
+    // A solid pill with a white rim: it reads over a dark night sky and a bright day alike.
+    engine::Image* xpBack = engine::CreateImage(t, "Xp", {0.10f, 0.13f, 0.32f, 0.85f}, {1.0f, 1.0f},
                                                 {-190.0f, -130.0f}, {320.0f, 110.0f});
     xpBack->cornerRadius = 55.0f;
+    xpBack->outlineColor = kWhite;
+    xpBack->outlineWidth = 5.0f;
+    xpBack->shadowColor = {0.0f, 0.0f, 0.0f, 0.35f};
     CreateCoin(xpBack->GetTransform(), "Coin", {0.0f, 0.5f}, {55.0f, 0.0f}, 86.0f);
     engine::Text* counter = CreateTitle(xpBack->GetTransform(), "Counter", "0", 72.0f, kWhite,
                                         {0.5f, 0.5f}, {45.0f, 0.0f}, {210.0f, 100.0f});

@@ -38,7 +38,8 @@ TEST(BuiltInSounds, HasEveryEffectTheGameNames) {
         "whoosh",       "thud",       "hit_flesh",   "scream",      "alarm",          "coin",
         "button_click", "win_jingle", "lose_jingle", "knife_throw", "shuriken_throw", "bow_draw",
         "footstep",     "freeze",     "electro",     "cupid",       "poison",         "nano",
-        "explosion",    "car_engine", "chest_open",  "key_pickup",  "whistle"};
+        "explosion",    "car_engine", "chest_open",  "key_pickup",  "whistle",        "car_rev",
+        "car_crash",    "tyre_skid"};
     for (const char* n : names) EXPECT_NE(FindBuiltInSound(n), nullptr) << n;
     EXPECT_EQ(FindBuiltInSound("no_such_sound"), nullptr);
     EXPECT_TRUE(FindBuiltInSound("alarm")->loop);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -214,6 +218,50 @@ TEST(PhysicsQuery, OverlapSphereFindsCollidersByLayerMask) {
 
     EXPECT_EQ(world.OverlapSphere({0, 0, 0}, 0.9f, found, all), 1)
         << "the side sphere's surface is 1.5 away";
+}
+
+// Whether the box test or the exact contact test settles an overlap, the answer is the
+// same: the sphere touches a collider exactly when their distance is within reach. Cases
+// run from far outside through the surface to wholly inside, for a box, a turned capsule and
+// a compound's children, which come back in their index order.
+TEST(PhysicsQuery, OverlapSphereAnswersAlikeOutsideAcrossAndInside) {
+    PhysicsWorld world;
+    BodyDesc d;
+    d.type = BodyType::Kinematic;
+    d.position = {0, 1, 0};
+    d.rotation = glm::angleAxis(0.6f, glm::normalize(glm::vec3(1, 1, 0)));
+    d.colliders = {ColliderDesc::Box(glm::vec3(0.4f), {0, 0, -0.6f}),
+                   ColliderDesc::Capsule(0.15f, 0.8f, 2, {0, 0, 0}),
+                   ColliderDesc::Sphere(0.2f, {0, 0, 0.7f})};
+    RigidBody* figure = world.CreateBody(d);
+    ASSERT_TRUE(figure);
+    const auto colliders = figure->Colliders();
+    // Centres of the three colliders in the world.
+    std::vector<glm::vec3> centres;
+    for (const glm::vec3 local : {glm::vec3(0, 0, -0.6f), glm::vec3(0), glm::vec3(0, 0, 0.7f)})
+        centres.push_back(d.position + d.rotation * local);
+
+    std::vector<PhysicsCollider*> found;
+    // Far away, then a big sphere around everything: all three, in index order.
+    EXPECT_EQ(world.OverlapSphere({10, 1, 0}, 2.0f, found), 0);
+    ASSERT_EQ(world.OverlapSphere({0, 1, 0}, 3.0f, found), 3);
+    EXPECT_EQ(found, std::vector<PhysicsCollider*>(colliders.begin(), colliders.end()));
+    // Wholly inside with a margin of 1 mm, and the same sphere just touching the sphere part.
+    const float toFar = glm::length(centres[2] - glm::vec3(0, 1, 0)) + 0.2f;
+    ASSERT_EQ(world.OverlapSphere({0, 1, 0}, toFar + 0.01f, found), 3);
+    EXPECT_EQ(found, std::vector<PhysicsCollider*>(colliders.begin(), colliders.end()));
+
+    // Approaching the sphere collider from outside along x: touched only within reach.
+    for (const float gap : {0.5f, 0.05f, 0.005f, -0.005f, -0.05f, -0.3f}) {
+        SCOPED_TRACE(gap);
+        const glm::vec3 from = centres[2] + glm::vec3(0.2f + 0.1f + gap, 0, 0);
+        world.OverlapSphere(from, 0.1f, found);
+        const bool touches = std::find(found.begin(), found.end(), colliders[2]) != found.end();
+        EXPECT_EQ(touches, gap <= 0.0f);
+    }
+    // A small sphere deep inside the box (not the other way round): found by the exact test.
+    ASSERT_GE(world.OverlapSphere(centres[0], 0.05f, found), 1);
+    EXPECT_EQ(found[0], colliders[0]);
 }
 
 TEST(PhysicsQuery, MeshCollidersAnswerRaysAndSweepsWithTheirTriangle) {

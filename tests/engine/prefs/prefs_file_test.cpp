@@ -7,7 +7,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 #include <cctype>
 #include <csignal>
@@ -388,6 +390,37 @@ TEST(PrefsUnwritable, ReadOnlyFileInWritableFolder) {
     // Root can write the file again: the store works on it as usual.
     chmod(path.c_str(), 0644);
     EXPECT_EQ(PrefsStore::Open(path)->GetInt("Level"), 5);
+}
+
+// On a read-only mount the error used to say "No such file or directory" (a journal file
+// SQLite looked for). It names the read-only file system, and the store keeps what the file
+// holds. Needs a mount namespace of its own (root, or one that unshare allows).
+TEST(PrefsUnwritable, ReadOnlyMountIsNamedAndItsProgressKept) {
+    TempDir dir;
+    const std::string source = dir / "source";
+    const std::string mounted = dir / "mounted";
+    fs::create_directory(mounted);
+    PrefsStore::Open(source + "/prefs.sqlite3")->SetInt("Level", 5);
+    const int status = RunInChild([&] {
+        if (unshare(CLONE_NEWNS) != 0) return 77;
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(source.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+                0)
+            return 77;
+        ChildChecks check;
+        LogCapture log;
+        auto store = PrefsStore::Open(mounted + "/prefs.sqlite3");
+        check(log.Contains("Read-only file system"));       // 1
+        check(!log.Contains("No such file or directory"));  // 2
+        check(!store->IsPersistent());                      // 3
+        check(store->IsReadOnlyCopy());                     // 4
+        check(store->GetInt("Level", -1) == 5);             // 5
+        return check.Result();
+    });
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace of our own here";
+    ExpectChildPassed(status);
 }
 
 TEST(PrefsUnwritable, NoPathAtAll) {

@@ -53,6 +53,30 @@ TEST(Camera, PortraitAspectWidensNothingButTheWidth) {
     ExpectNear(cam.WorldToScreen({halfH * cam.Aspect(), 0, -d}), {540, 480, d}, 1e-2f);
 }
 
+// A phone taller than 9:16 sees the same width of the world and more above and below it; a
+// 9:16 or wider picture is untouched.
+TEST(Camera, KeepsTheSidesOfItsAspectOnTallerScreens) {
+    Camera tall;
+    tall.keepWidthOfAspect = 9.0f / 16.0f;
+    tall.viewportWidth = 1080;
+    tall.viewportHeight = 2400;
+    Camera reference = tall;
+    reference.viewportHeight = 1920;
+    EXPECT_GT(tall.EffectiveVerticalFov(), 60.0f);
+    EXPECT_FLOAT_EQ(reference.EffectiveVerticalFov(), 60.0f);
+    // A point on the right edge of the 9:16 picture is on the right edge of the taller one.
+    const float d = 10.0f;
+    const float halfW = std::tan(glm::radians(30.0f)) * d * 9.0f / 16.0f;
+    EXPECT_NEAR(reference.WorldToScreen({halfW, 0, -d}).x, 1080.0f, 0.05f);
+    EXPECT_NEAR(tall.WorldToScreen({halfW, 0, -d}).x, 1080.0f, 0.05f);
+    // And the ray back through that pixel finds it.
+    const Ray ray = tall.ScreenPointToRay({1080.0f, 1200.0f});
+    EXPECT_NEAR(glm::dot(ray.direction, glm::normalize(glm::vec3(halfW, 0, -d))), 1.0f, 1e-5f);
+    // Switched off, the vertical view is the field of view whatever the shape.
+    tall.keepWidthOfAspect = 0.0f;
+    EXPECT_FLOAT_EQ(tall.EffectiveVerticalFov(), 60.0f);
+}
+
 TEST(Camera, LookAtPutsTheTargetInTheCentre) {
     Camera cam;
     cam.position = {3, 4, 5};

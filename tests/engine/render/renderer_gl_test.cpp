@@ -328,6 +328,88 @@ TEST_F(RendererGl, StaticBatchingCutsDrawCallsNotPixels) {
     EXPECT_LT(differing, int(unbatched.size() / 400)) << "of " << unbatched.size();
 }
 
+TEST_F(RendererGl, AFigureOfPartsIsOneDrawWithThePicturePartByPart) {
+    frame.settings.fog = {true, {0.8f, 0.85f, 0.9f}, 3.0f, 20.0f};
+    frame.settings.sky = {Sky::Mode::Solid, {0, 0, 0}, {}};
+    frame.world.camera.position = {0, 1.5f, 5};
+    frame.world.camera.LookAt({0, 1, 0});
+    // A body, a head turned and lifted, an arm tinted and glowing, and a textured face.
+    const Mesh body = BuildBox({0.8f, 1.2f, 0.4f});
+    const Mesh head = BuildBox({0.4f, 0.4f, 0.4f});
+    const Mesh arm = BuildBox({0.2f, 0.9f, 0.2f});
+    const Mesh face = BuildBox({0.3f, 0.3f, 0.02f});
+    Material shirt, skin, sleeve, faceMaterial;
+    shirt.colour = {0.9f, 0.3f, 0.1f, 1};
+    shirt.rim = 0.5f;
+    skin.colour = {0.9f, 0.7f, 0.55f, 1};
+    sleeve.colour = {0.2f, 0.3f, 0.8f, 1};
+    sleeve.emission = {0.1f, 0.0f, 0.2f};
+    const uint8_t pixels[16] = {255, 255, 255, 255, 20,  20,  20,  255,
+                                20,  20,  20,  255, 255, 255, 255, 255};
+    faceMaterial.texture = Texture::FromPixels(2, 2, pixels);
+    faceMaterial.texture->filter = Texture::Filter::Nearest;
+    const glm::mat4 bodyAt = Place({0, 0.6f, 0});
+    const glm::mat4 headAt = glm::rotate(Place({0.05f, 1.45f, 0}), 0.4f, glm::vec3(0, 1, 0));
+    const glm::mat4 armAt = glm::rotate(Place({0.6f, 0.7f, 0.1f}), 0.5f, glm::vec3(0, 0, 1));
+    const glm::mat4 faceAt = headAt * Place({0, 0, 0.21f});
+    frame.world.Add(body, shirt, bodyAt);
+    frame.world.Add(head, skin, headAt);
+    frame.world.Add(arm, sleeve, armAt);
+    frame.world.Add(face, faceMaterial, faceAt);
+    const auto apart = Draw();
+    EXPECT_EQ(renderer->Stats().drawCalls, 4);  // a solid sky is the clear colour
+
+    // The same parts in one mesh, each vertex naming its part.
+    Mesh figure;
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<uint8_t> parts;
+    uint8_t part = 0;
+    for (const Mesh* m : {&body, &head, &arm, &face}) {
+        const auto base = static_cast<uint32_t>(vertices.size());
+        vertices.insert(vertices.end(), m->Vertices().begin(), m->Vertices().end());
+        parts.insert(parts.end(), m->Vertices().size(), part++);
+        for (uint32_t i : m->Indices()) indices.push_back(base + i);
+    }
+    figure.Set(vertices, indices);
+    figure.EditPartIndices() = parts;
+    const glm::mat4 world[] = {bodyAt, headAt, armAt, faceAt};
+    const Material* materials[] = {&shirt, &skin, &sleeve, &faceMaterial};
+    PartedItem item;
+    item.mesh = &figure;
+    item.partWorld = world;
+    item.partMaterials = materials;
+    item.texture = faceMaterial.texture.get();
+    for (int i = 0; i < 4; ++i)
+        item.worldBounds.Encapsulate((i == 0   ? body
+                                      : i == 1 ? head
+                                      : i == 2 ? arm
+                                               : face)
+                                         .GetBounds()
+                                         .Transformed(world[i]));
+    frame.world.items.clear();
+    frame.world.parted = {item};
+    const auto together = Draw();
+    EXPECT_EQ(renderer->Stats().drawCalls, 1);
+    EXPECT_EQ(renderer->Stats().triangles, static_cast<int64_t>(indices.size() / 3));
+    int differing = 0, figurePixels = 0;
+    for (size_t i = 0; i < apart.size(); i += 4) {
+        bool differs = false;
+        for (size_t c = 0; c < 3; ++c)
+            differs |= std::abs(int(apart[i + c]) - int(together[i + c])) > 2;
+        differing += differs;
+        figurePixels += int(apart[i]) + int(apart[i + 1]) + int(apart[i + 2]) > 24;
+    }
+    EXPECT_GT(figurePixels, 1000) << "the figure covers part of the picture";
+    EXPECT_LT(differing, 10) << "of " << apart.size() / 4;
+
+    // Out of view it is culled like any draw.
+    frame.world.camera.LookAt({0, 1, 20});
+    Draw();
+    EXPECT_EQ(renderer->Stats().drawCalls, 0);
+    EXPECT_EQ(renderer->Stats().culled, 1);
+}
+
 TEST_F(RendererGl, CullsWhatIsOutOfView) {
     Material m;
     const Mesh box = BuildBox();

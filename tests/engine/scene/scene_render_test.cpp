@@ -1,11 +1,12 @@
 #include "engine/scene/render_system.h"
 
 #include "engine/render/mesh_builders.h"
+#include "engine/scene/figure_renderer.h"
 #include "engine/scene/mesh_renderer.h"
 #include "engine/scene/scene_camera.h"
 
-#include "tests/support/gl_test_context.h"
 #include <gtest/gtest.h>
+#include "tests/support/gl_test_context.h"
 
 #include <memory>
 
@@ -80,6 +81,60 @@ TEST(RenderSystemTest, FrameHoldsWorldBatchAndHandsOverlay) {
     e.Destroy(&bow->GetSceneObject());
     e.Step(0.01f);
     EXPECT_TRUE(RenderSystem::Get().BuildFrame().overlays[0].items.empty());
+}
+
+TEST(RenderSystemTest, AFigureTakesItsPartsAsTheyAreEachFrame) {
+    Engine e;
+    MakeCamera(e);
+    SceneObject* figureObject = e.CreateObject("Figure");
+    figureObject->GetTransform().SetPosition({0, 0, 5});
+    auto* figure = figureObject->AddComponent<FigureRenderer>();
+    auto part = [&](const char* name, Transform* parent, glm::vec3 at, glm::vec4 colour) {
+        MeshRenderer* r = MakeBox(e, {}, colour, false);
+        r->GetSceneObject().GetTransform().SetParent(parent, false);
+        r->GetSceneObject().GetTransform().SetLocalPosition(at);
+        r->GetSceneObject().SetName(name);
+        return r;
+    };
+    MeshRenderer* body = part("Body", &figureObject->GetTransform(), {0, 1, 0}, {1, 0, 0, 1});
+    MeshRenderer* head = part("Head", &body->GetTransform(), {0, 1, 0}, {0, 1, 0, 1});
+    MeshRenderer* glass = part("Glass", &head->GetTransform(), {0, 0, 0.5f}, {1, 1, 1, 0.5f});
+    glass->EditMaterial().transparent = true;
+    MakeBox(e, {3, 0, 5}, {0, 0, 1, 1}, false);  // not part of any figure
+
+    const Frame& f = RenderSystem::Get().BuildFrame();
+    ASSERT_EQ(f.world.parted.size(), 1u);
+    const PartedItem& item = f.world.parted[0];
+    ASSERT_EQ(item.partWorld.size(), 2u);
+    EXPECT_EQ(item.partMaterials[0], body->materials[0].Get());
+    EXPECT_EQ(item.partMaterials[1], head->materials[0].Get());
+    EXPECT_NEAR(item.partWorld[1][3].y, 2.0f, 1e-5f);  // the head where its parent put it
+    EXPECT_EQ(item.mesh->PartIndices().size(), item.mesh->Vertices().size());
+    EXPECT_EQ(item.mesh->PartIndices().back(), 1);
+    // The transparent visor and the stranger are drawn on their own.
+    EXPECT_EQ(f.world.items.size(), 2u);
+
+    // Next frame: a tint, a hidden body, a hat hung on the head later and a moved head.
+    const Mesh* built = figure->CombinedMesh();
+    head->EditMaterial().colour = {0, 0, 1, 1};
+    body->visible = false;
+    MeshRenderer* hat = part("Hat", &head->GetTransform(), {0, 0.6f, 0}, {1, 1, 0, 1});
+    head->GetTransform().SetLocalPosition({0, 2, 0});
+    const Frame& g = RenderSystem::Get().BuildFrame();
+    ASSERT_EQ(g.world.parted.size(), 1u);
+    ASSERT_EQ(g.world.parted[0].partWorld.size(), 2u);
+    EXPECT_EQ(g.world.parted[0].partMaterials[0], head->materials[0].Get());
+    EXPECT_EQ(g.world.parted[0].partMaterials[0]->colour, glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(g.world.parted[0].partMaterials[1], hat->materials[0].Get());
+    EXPECT_NEAR(g.world.parted[0].partWorld[0][3].y, 3.0f, 1e-5f);
+    EXPECT_EQ(figure->CombinedMesh(), built) << "the same mesh object, rebuilt in place";
+    EXPECT_EQ(figure->DrawnPartCount(), 2);
+
+    // Switched off, every part is drawn alone again.
+    figure->enabled = false;
+    const Frame& h = RenderSystem::Get().BuildFrame();
+    EXPECT_TRUE(h.world.parted.empty());
+    EXPECT_EQ(h.world.items.size(), 4u);  // head, hat, visor, stranger
 }
 
 // A red box right of the view centre shows up on the right half of the picture.

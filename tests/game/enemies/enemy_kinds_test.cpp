@@ -210,5 +210,17 @@ TEST_F(EnemyKindsTest, KillingTheButtonEnemyBeforeZeroSavesTheLevel) {
     EXPECT_EQ(gm->GetGameState(), GameState::Gameplay);
 }
 
+TEST_F(EnemyKindsTest, TheBellyPressEventLosesTheLevelUnlessTheEnemyIsDead) {
+    ASSERT_TRUE(PlayLevel("level_button"));
+    auto* button = Guard<EnemyWithButton>(0);
+    ASSERT_NE(button, nullptr);
+    Enemy* other = Station().Enemies()[1];
+    other->Kill(other->GetTransform().Position());
+    other->FailLevel();  // a press cut short by a kill loses nothing
+    EXPECT_EQ(gm->GetGameState(), GameState::Gameplay);
+    button->FailLevel();  // the event on the belly-press animation
+    EXPECT_EQ(gm->GetGameState(), GameState::Lose);
+}
+
 }  // namespace
 }  // namespace fletch

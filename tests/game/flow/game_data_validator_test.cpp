@@ -70,6 +70,12 @@ const char* kLevelTwo = R"({
   }
 })";
 
+// The way to the last station and the start of the scenery, to change both at once.
+const char* kClimbFrom = R"("path": [[0, 0, 5], [0, 0, 14]], "lookPoint": [0, 1.6, 20]}
+    ]
+  },
+  "scenery": [)";
+
 class ValidatorTest : public ::testing::Test {
 protected:
     ValidatorTest() {
@@ -103,6 +109,41 @@ protected:
 
 TEST_F(ValidatorTest, CleanDataHasNoFaults) {
     EXPECT_THAT(ValidateGameData(_dir.Path()), ::testing::IsEmpty());
+}
+
+TEST_F(ValidatorTest, TravelPathsMayPassScenery) {
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+    };
+    const char* kScenery = R"("material": "Stone"}])";
+    const Case cases[] = {
+        {"a crate beside the way", kScenery,
+         R"("material": "Stone"}, {"shape": "Box", "position": [1.2, 0, 9], "size": [1, 1.2, 1],
+            "material": "Red"}])"},
+        {"a kerb under the feet", kScenery,
+         R"("material": "Stone"}, {"shape": "Box", "position": [0, 0, 9], "size": [3, 0.2, 1],
+            "material": "Red"}])"},
+        {"a night lamp on the way of a day level", kScenery,
+         R"("material": "Stone"}, {"shape": "Cylinder", "position": [0, 0, 9],
+            "size": [0.3, 3, 0.3], "material": "Red", "theme": "Night"}])"},
+        {"a ramp walked up", kScenery,
+         R"("material": "Stone"}, {"shape": "Ramp", "position": [0, 0, 9], "size": [2, 1, 4],
+            "material": "Red"}])"},
+        {"the same climb with evenly spaced points", kClimbFrom,
+         R"("path": [[0, 0, 5], [0, 0, 8], [0, 0, 11], [0, 0, 14], [0, 0, 17], [0, 0, 20],
+            [0, 1.5, 20], [0, 3, 20], [0, 3, 22]], "lookPoint": [0, 1.6, 30]}
+    ]
+  },
+  "scenery": [{"shape": "Box", "name": "Top", "position": [0, 0, 21.9], "size": [3, 3, 3],
+               "material": "Stone"}, )"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replace("levels/one.json", c.from, c.to);
+        EXPECT_THAT(ValidateGameData(_dir.Path()), ::testing::IsEmpty());
+    }
 }
 
 struct BrokenCase {
@@ -159,6 +200,35 @@ const BrokenCase kBrokenCases[] = {
      R"("theme": "Day", "weapon": "Sword",)", "weapon: expected one of Knife, Bow, Shuriken"},
     {"NewerFormat", "levels/one.json", R"("guid": "guid-one",)",
      R"("format": 2, "guid": "guid-one",)", "format: format 2 is not known to this build"},
+    // A travel path through a box: the fault names the level, the station and the piece.
+    {"PathThroughABox", "levels/one.json", R"("material": "Stone"}])",
+     R"("material": "Stone"},
+       {"shape": "Box", "name": "Crate", "position": [0.3, 0, 9], "size": [1, 1.2, 1],
+        "material": "Red"}])",
+     "escape.stations[1].path[1]: the way from station \"Preset_0\" to station \"Preset_1\" "
+     "passes through scenery[1] \"Crate\""},
+    {"PathThroughATurnedWall", "levels/one.json", R"("material": "Stone"}])",
+     R"("material": "Stone"},
+       {"shape": "Wall", "position": [1.2, 0, 9], "size": [4, 3, 0.3], "rotation": [0, 30, 0],
+        "material": "Red"}])",
+     "escape.stations[1].path[1]: the way from station \"Preset_0\" to station \"Preset_1\" "
+     "passes through scenery[1] \"Wall_1\""},
+    {"PathThroughAPillar", "levels/one.json", R"("material": "Stone"}])",
+     R"("material": "Stone"},
+       {"shape": "Cylinder", "name": "Pillar", "position": [0, 0, 12], "size": [0.6, 3, 0.6],
+        "material": "Red"}])",
+     "escape.stations[1].path[1]: the way from station \"Preset_0\" to station \"Preset_1\" "
+     "passes through scenery[1] \"Pillar\""},
+    // The run is a curve through the points: a long run up to a short climb bulges forward
+    // into the platform on top, though every straight leg stays clear of it.
+    {"PathCurveBulgesIntoAPlatform", "levels/one.json", kClimbFrom,
+     R"("path": [[0, 0, 5], [0, 0, 20], [0, 3, 20], [0, 3, 22]], "lookPoint": [0, 1.6, 30]}
+    ]
+  },
+  "scenery": [{"shape": "Box", "name": "Top", "position": [0, 0, 21.9], "size": [3, 3, 3],
+               "material": "Stone"}, )",
+     "escape.stations[1].path[2]: the way from station \"Preset_0\" to station \"Preset_1\" "
+     "passes through scenery[0] \"Top\""},
     {"NonPositiveSize", "levels/one.json", R"("size": [2, 2, 2])", R"("size": [2, 0, 2])",
      "scenery[0].size: every side must be more than 0 metres"},
     // Out of the documented ranges: these used to pass and crash the navigation build.

@@ -28,6 +28,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -99,30 +101,25 @@ TEST(LevelWeapon, AnUnknownWeaponNamesTheFileAndTheField) {
 TEST(OpeningLevels, InOrderInBothLists) {
     // The third level teaches the super shot (the tutorial's level index 2).
     // Then the whole cast, one new thing per level, and the mixed stations.
-    const std::vector<std::string> expected = {"level_001",
-                                               "level_002",
-                                               "level_super_shot",
-                                               "level_003",
-                                               "level_004",
-                                               "level_005",
-                                               "level_006",
-                                               "level_007",
-                                               "level_008",
-                                               "level_armor",
-                                               "level_radio",
-                                               "level_button",
-                                               "level_camera",
-                                               "level_camera_body",
-                                               "level_knife_station",
-                                               "level_night_watch",
-                                               "level_shuriken_depot",
-                                               "level_mixed_day",
-                                               "level_fortress"};
+    const std::vector<std::string> expected = {
+        "level_001",       "level_002",           "level_super_shot",  "level_003",
+        "level_004",       "chase_001",           "level_005",         "level_006",
+        "level_007",       "level_008",           "chase_002",         "level_armor",
+        "level_radio",     "level_button",        "level_camera",      "level_camera_body",
+        "chase_003",       "level_knife_station", "level_night_watch", "level_shuriken_depot",
+        "level_mixed_day", "level_fortress",      "chase_004"};
     EXPECT_EQ(StartLevels(), expected);
-    EXPECT_EQ(engine::JsonFile::Load(kData / "Core" / "LevelManagerSettings.json")
-                  .Root()
-                  .StringList("LoopLevels"),
-              expected);
+    // The loop plays them all again, with two more chase levels among them.
+    std::vector<std::string> loop =
+        engine::JsonFile::Load(kData / "Core" / "LevelManagerSettings.json")
+            .Root()
+            .StringList("LoopLevels");
+    for (const char* extra : {"chase_005", "chase_006"}) {
+        auto it = std::find(loop.begin(), loop.end(), extra);
+        ASSERT_NE(it, loop.end()) << extra;
+        loop.erase(it);
+    }
+    EXPECT_EQ(loop, expected);
     // The first two kept the identities players' progress already knows.
     EXPECT_EQ(Opening("level_001").guid, "3f6c2a9e-1d47-4b8a-9c05-7e21d0a40001");
     EXPECT_EQ(Opening("level_002").guid, "3f6c2a9e-1d47-4b8a-9c05-7e21d0a40002");
@@ -132,6 +129,7 @@ TEST(OpeningLevels, EachIsThreeToFiveStationsEndingEmpty) {
     for (const std::string& name : StartLevels()) {
         SCOPED_TRACE(name);
         const LevelData level = Opening(name);
+        if (level.kind == LevelType::Chase) continue;  // the chase levels have their own tests
         ASSERT_TRUE(level.escape);
         const auto& stations = level.escape->stations;
         EXPECT_GE(stations.size(), 3u);
@@ -158,6 +156,7 @@ TEST(OpeningLevels, TogetherTheyTeachEveryLesson) {
     int lone = 0, watchedPairs = 0, patrols = 0, rotators = 0;
     for (const std::string& name : StartLevels()) {
         const LevelData level = Opening(name);
+        if (!level.escape) continue;
         themes.insert(level.theme);
         weapons.push_back(level.weapon);
         for (size_t s = 0; s < level.escape->stations.size(); ++s) {
@@ -275,9 +274,9 @@ TEST_P(LessonOrderTest, TheRightOrderStaysUnseen) {
 
 const Lesson kLessons[] = {
     {"WatcherBehindTheGuard", 1, 1, {1, 0}, 0}, {"WalkerFacingTheGuard", 3, 1, {0, 1}, 1},
-    {"TurnerFacingTheGuard", 4, 1, {0, 1}, 1},  {"ShurikenWatchedPair", 6, 0, {1, 0}, 0},
-    {"ChainOfThreeFront", 7, 1, {2, 1, 0}, 0},  {"ChainOfThreeMiddle", 7, 1, {2, 1, 0}, 1},
-    {"KnifeWatchedPair", 8, 1, {1, 0}, 0},      {"KnifeTurner", 8, 2, {0, 1}, 1},
+    {"TurnerFacingTheGuard", 4, 1, {0, 1}, 1},  {"ShurikenWatchedPair", 7, 0, {1, 0}, 0},
+    {"ChainOfThreeFront", 8, 1, {2, 1, 0}, 0},  {"ChainOfThreeMiddle", 8, 1, {2, 1, 0}, 1},
+    {"KnifeWatchedPair", 9, 1, {1, 0}, 0},      {"KnifeTurner", 9, 2, {0, 1}, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Opening, LessonOrderTest, ::testing::ValuesIn(kLessons),

@@ -204,6 +204,9 @@ TEST_F(ProjectileScene, AnArrowStreaksWhileItFliesAndTheStreakStopsAtTheHit) {
     EXPECT_FALSE(trail->IsPlaying());
     Launch(arrow);
     e.Step(kDt);
+    EXPECT_FALSE(trail->IsPlaying()) << "no specks beside the eye as the shot leaves";
+    // Once it has flown kTrailStartDistance (2 m at 25 m/s: under six frames) it streaks.
+    for (int i = 0; i < 6; ++i) e.Step(kDt);
     EXPECT_TRUE(trail->IsPlaying());
     EXPECT_FALSE(trail->Particles().empty());
     StepUntilHit(arrow);

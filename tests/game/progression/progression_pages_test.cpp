@@ -57,21 +57,19 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
         int level;
         float fill;
     };
-    // The shipped chapters: level_001, level_002, level_super_shot, level_003, level_004
-    // (fills 0, 0.2 .. 1), level_005 .. level_008 (fills 0, 0.25 .. 1), then two chapters of
-    // five new levels (stored indices 9-13 and 14-18); after the opening list the loop starts
-    // again at level_001 (stored index 19).
+    // The shipped chapters: level_001 .. level_004 and chase_001 (fills 0, 1/6 .. 1),
+    // level_005 .. level_008 and chase_002 (fills 0, 0.2 .. 1), then two chapters of six
+    // (stored indices 11-16 and 17-22); after the opening list the loop starts again at
+    // level_001 (stored index 23).
     struct Chapter {
         int dots, dot;
         const char* first;  // the number on the first tile
         const char* last;   // and on the last
     };
-    const std::pair<Case, Chapter> cases[] = {{{0, 0.0f}, {5, 0, "1", "5"}},
-                                              {{1, 0.2f}, {5, 1, "1", "5"}},
-                                              {{6, 0.25f}, {4, 1, "6", "9"}},
-                                              {{9, 0.0f}, {5, 0, "10", "14"}},
-                                              {{16, 0.4f}, {5, 2, "15", "19"}},
-                                              {{19, 0.0f}, {5, 0, "20", "24"}}};
+    const std::pair<Case, Chapter> cases[] = {
+        {{0, 0.0f}, {6, 0, "1", "6"}},       {{1, 0.1667f}, {6, 1, "1", "6"}},
+        {{7, 0.2f}, {5, 1, "7", "11"}},      {{11, 0.0f}, {6, 0, "12", "17"}},
+        {{19, 0.3333f}, {6, 2, "18", "23"}}, {{23, 0.0f}, {6, 0, "24", "29"}}};
     float fiveWide = 0.0f, fourWide = 0.0f;
     for (const auto& [c, chapter] : cases) {
         SCOPED_TRACE(c.level);
@@ -91,9 +89,9 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
         const engine::UiRect r =
             g.ui->Find<engine::RectTransform>("UI/TapToStart/LevelStrip")->ScreenRect();
         EXPECT_NEAR(r.x + r.width * 0.5f, g.e.Config().screenWidth * 0.5f, 1.0f);
-        (chapter.dots == 5 ? fiveWide : fourWide) = r.width;
+        (chapter.dots == 6 ? fiveWide : fourWide) = r.width;
     }
-    EXPECT_LT(fourWide, fiveWide * 0.9f) << "a chapter of four sits in a shorter track";
+    EXPECT_LT(fourWide, fiveWide * 0.9f) << "a chapter of five sits in a shorter track";
 }
 
 struct WinScene : GameScene {

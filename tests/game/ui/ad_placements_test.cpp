@@ -83,7 +83,7 @@ struct AdScene : testing_pages::GameScene {
 };
 
 TEST(AdPlacements, TheSuperShotRefillPlaysAnAdvertisementAndAddsThreeShots) {
-    AdScene g(5);
+    AdScene g(6);
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
     PrefsContainer::SuperShootCount = 0;
     g.Run(0.1f);
@@ -102,7 +102,7 @@ TEST(AdPlacements, TheSuperShotRefillPlaysAnAdvertisementAndAddsThreeShots) {
 }
 
 TEST(AdPlacements, AnInterstitialFollowsTheWinPageHalfASecondIn) {
-    AdScene g(5);
+    AdScene g(6);
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
     g.PlayToWin();
     g.Run(WinPage::kInterstitialDelay - 0.1f);
@@ -116,12 +116,13 @@ TEST(AdPlacements, AnInterstitialFollowsTheWinPageHalfASecondIn) {
 }
 
 TEST(AdPlacements, TheMultiplierIsPaidAfterItsAdvertisement) {
-    AdScene g(5);
+    AdScene g(6);
     PrefsContainer::XP = 100;
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
     g.gm->GetMainCharacter()->CollectXp(20);
     g.PlayToWin();
-    g.Run(0.1f);
+    g.Run(WinPage::kInterstitialDelay + 0.1f);
+    if (g.AdShown()) g.CloseAd();  // the interstitial after the win
     WinPage* page = g.gm->GetWinPage();
     page->_multiplierXp->_multiplierContainers = {{{360.0f, 0.0f}, 2.0f}};
     const int xp = page->XpForLevel();
@@ -136,14 +137,14 @@ TEST(AdPlacements, TheMultiplierIsPaidAfterItsAdvertisement) {
 
 TEST(AdPlacements, TheLosePageOffersTheReviveOnlyPastTheFirstStation) {
     {
-        AdScene g(5);
+        AdScene g(6);
         g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
         g.gm->SetGameStateIfChanged(GameState::Lose);
         g.e.Step(kDt);
         EXPECT_FALSE(g.Shown("UI/LosePage/Revive"));
         EXPECT_TRUE(g.Shown("UI/LosePage/Retry"));
     }
-    AdScene g(5);
+    AdScene g(6);
     ASSERT_NO_FATAL_FAILURE(g.ReachSecondStation());
     g.gm->SetGameStateIfChanged(GameState::Lose);
     g.e.Step(kDt);
@@ -162,7 +163,7 @@ TEST(AdPlacements, TheLosePageOffersTheReviveOnlyPastTheFirstStation) {
 }
 
 TEST(AdPlacements, DecliningTheReviveShowsAnInterstitialThenRestarts) {
-    AdScene g(5);
+    AdScene g(6);
     ASSERT_NO_FATAL_FAILURE(g.ReachSecondStation());
     g.gm->SetGameStateIfChanged(GameState::Lose);
     g.e.Step(kDt);
@@ -171,11 +172,11 @@ TEST(AdPlacements, DecliningTheReviveShowsAnInterstitialThenRestarts) {
     EXPECT_TRUE(g.AdShown());
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
     g.CloseAd();
-    EXPECT_EQ(PrefsContainer::Level, 5);
+    EXPECT_EQ(PrefsContainer::Level, 6);
 }
 
 TEST(AdPlacements, ATicketStandsInForTheAdvertisement) {
-    AdScene g(5);
+    AdScene g(6);
     CurrencyValuesManager::SetRewardTickets(1);
     PrefsContainer::XP = 0;
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
@@ -208,7 +209,7 @@ TEST(AdPlacements, ATicketStandsInForTheAdvertisement) {
 }
 
 TEST(AdPlacements, WatchingWithNoAdvertisementReadyKeepsThePopupAndClosingGrantsNothing) {
-    AdScene g(5, false);  // nothing loads
+    AdScene g(6, false);  // nothing loads
     CurrencyValuesManager::SetRewardTickets(2);
     int granted = 0;
     AdvertisingManager::Instance()->TryShowRewarded(AdRewardType::multiply,
@@ -227,7 +228,7 @@ TEST(AdPlacements, WatchingWithNoAdvertisementReadyKeepsThePopupAndClosingGrants
 }
 
 TEST(AdPlacements, SlowMotionGoesOnAfterTheAdvertisement) {
-    AdScene g(5);
+    AdScene g(6);
     PrefsContainer::Level = 5;
     PauseManager::StartSlowMotion(0.2f, 2.0f);
     g.e.Run(20, kDt);
@@ -244,7 +245,7 @@ TEST(AdPlacements, SlowMotionGoesOnAfterTheAdvertisement) {
 }
 
 TEST(RewardedButtons, TheSpinnerShowsUntilAnAdvertisementHasLoaded) {
-    AdScene g(5, false);
+    AdScene g(6, false);
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
     g.PlayToWin();
     g.Run(0.1f);
@@ -257,7 +258,7 @@ TEST(RewardedButtons, TheSpinnerShowsUntilAnAdvertisementHasLoaded) {
 }
 
 TEST(RewardedButtons, AnOfferShownAndHiddenInOneFrameIsNotReported) {
-    AdScene g(5);
+    AdScene g(6);
     engine::SceneObject* offer = g.ui->Find("UI/WinPage/Multiply");
     ASSERT_NE(offer, nullptr);
     engine::SceneObject* page = g.ui->Find("UI/WinPage");
@@ -272,7 +273,7 @@ TEST(RewardedButtons, AnOfferShownAndHiddenInOneFrameIsNotReported) {
 }
 
 TEST(RewardedButtons, InitTwiceLeavesOneListenerOnEachButton) {
-    AdScene g(5);
+    AdScene g(6);
     RewardedBlock* block = g.gm->GetLosePage()->_rewardedBlock;
     int rewarded = 0, declined = 0;
     for (int i = 0; i < 2; ++i)

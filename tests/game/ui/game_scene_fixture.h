@@ -18,6 +18,9 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_preset.h"
 #include "game/flow/level_visuals.h"
+#include "game/flow/level_with_car.h"
+#include "game/vehicles/car_bot.h"
+#include "game/vehicles/enemy_in_car.h"
 #include "services/advertising/advertising_manager.h"
 #include "services/analytics/analytics_manager.h"
 #include "services/analytics/analytics_sink.h"
@@ -95,8 +98,22 @@ public:
     }
 
     Level* CurrentLevel() const { return gm->GetLevelManager()->CurrentLevel().GetLevel<Level>(); }
-    // Kills every enemy of the level station by station, as projectiles would, until Win.
+    // Kills every enemy of the level station by station, as projectiles would, until Win;
+    // on a chase level the driver of each car that comes up.
     void PlayToWin() {
+        if (auto* chase = gm->GetLevelManager()->CurrentLevel().GetLevel<LevelWithCar>()) {
+            for (int i = 0; i < 60 * 240 && gm->GetGameState() == GameState::Gameplay; ++i) {
+                for (CarBot* car : chase->CarsOnLevel())
+                    if (car->IsLive() && car->IsFollowPlayer)
+                        for (EnemyInCar* rider : car->EnemiesInCar())
+                            if (rider->IsDriver() && rider->IsLive())
+                                rider->Kill(rider->HeadPoint().Position());
+                e.Step(kDt);
+            }
+            ASSERT_EQ(gm->GetGameState(), GameState::Win);
+            return;
+        }
+        ASSERT_NE(CurrentLevel(), nullptr);
         for (int guard = 0; guard < 10 && gm->GetGameState() != GameState::Win; ++guard) {
             LevelPreset* preset = CurrentLevel()->CurrentPresset();
             ASSERT_NE(preset, nullptr);
