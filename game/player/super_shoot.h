@@ -5,9 +5,9 @@
 // on the super-shot lesson a bobbing pointing finger. A press with a full gauge, during play
 // and standing at a station, spends one super shot and tells the bow (OnStartSuperShoot).
 //
-// With an empty stock the button offers a rewarded advertisement worth 3 super shots. There is
-// no advertising in the game yet: the offer goes through SetRewardedHook, which nothing sets,
-// so until then the reward button shows on an empty stock and a press on it does nothing.
+// With an empty stock the button offers a rewarded advertisement worth 3 super shots, through
+// SetRewardedHook (the Game scene connects it to the advertising manager); without a hook the
+// reward button shows on an empty stock and a press on it does nothing.
 //
 // The recharge is a Timer on the MonoUpdator: the scene that makes the button must have one.
 

@@ -2,11 +2,12 @@
 // The pages after a level and the windows over the start screen.
 //
 // The win page pays out the level's experience (times the multiplier dial's factor when the
-// player takes the multiply offer; there is no rewarded advertisement behind the offer yet),
-// shows the chapter strip and the rank bar filling, and goes on with one big button; the lose
-// page offers a retry; the chests page is a single continue button; the rate-us window keeps
-// its schedule and asks once. The rank-up gift, the revive offer, the chests themselves, the
-// daily rewards and the store link are not on these pages.
+// player watches the multiply offer's rewarded advertisement), shows the chapter strip and the
+// rank bar filling, tries an interstitial half a second in, and goes on with CONTINUE, the
+// offer's no-thanks, shown after a delay; the lose page offers a revive for an advertisement
+// past the first station, else a retry; the chests page is a single continue button. The
+// rank-up gift, the chests themselves and the daily rewards are not on these pages; the
+// rate-us window and the reward-ticket popup live in ui/popups.
 
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"

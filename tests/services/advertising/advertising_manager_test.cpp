@@ -1,5 +1,6 @@
 #include "services/advertising/advertising_manager.h"
 
+#include "core/cheat/cheat_manager.h"
 #include "core/prefs/prefs_container.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -279,6 +281,29 @@ TEST_F(AdvertisingTest, TheSameSeedDrawsTheSameFills) {
     const std::string first = run(11);
     EXPECT_GE(first.size(), 6u);
     EXPECT_EQ(run(11), first);
+}
+
+}  // namespace
+}  // namespace fletch
+
+namespace fletch {
+namespace {
+
+TEST_F(AdvertisingTest, TheAdWindowOfTheCheatMenuHoldsItsTwoSwitches) {
+    RegisterCheatTemplates(e);
+    ASSERT_NE(e.Instantiate(kCheatManagerTemplate), nullptr);
+    Start();
+    const CheatManager* menu = CheatManager::Instance();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->HasAction("Ad//Mediation debuger.button"));
+    EXPECT_TRUE(menu->HasAction("Ad//Ads toggle.button"));
+    // The debugger shows every unit's state.
+    network->ShowMediationDebugger();
+    const std::string text = network->DebuggerText();
+    EXPECT_NE(text.find("INTERSTITIAL"), std::string::npos);
+    EXPECT_NE(text.find("REWARDED"), std::string::npos);
+    EXPECT_NE(text.find("ready"), std::string::npos);
+    EXPECT_NE(text.find("banner on screen"), std::string::npos);
 }
 
 }  // namespace
