@@ -5,6 +5,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 #include "game/flow/game_manager.h"
 
@@ -37,6 +38,10 @@ bool AutoplayAds::Press(std::string_view path) {
     if (!object || !object->ActiveInHierarchy()) return false;
     auto* rect = object->GetComponent<engine::RectTransform>();
     if (!rect) return false;
+    // A button that would not take the press yet (a page still settling, a sliding popup)
+    // is left alone, as a player waits for it.
+    if (auto* button = object->GetComponent<engine::Button>(); button && !button->IsInteractable())
+        return false;
     const engine::UiRect r = rect->ScreenRect();
     std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
     glm::vec2 pixel = r.Center() + glm::vec2(jitter(_random) * r.width, jitter(_random) * r.height);
