@@ -10,6 +10,7 @@
 #include "engine/scene/scene_camera.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world/collider.h"
 #include "engine/world/physics_system.h"
@@ -108,6 +109,10 @@ bool Autoplayer::PressButton(std::string_view path) {
     if (!object || !object->ActiveInHierarchy()) return false;
     auto* rect = object->GetComponent<engine::RectTransform>();
     if (!rect) return false;
+    // A button that does not take presses yet (the win page's CONTINUE before its delay, a
+    // page settling) is waited for, as a player waits for it.
+    if (auto* button = object->GetComponent<engine::Button>(); button && !button->IsInteractable())
+        return false;
     const engine::UiRect r = rect->ScreenRect();
     // Somewhere in the middle of the button, as a thumb lands.
     std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
