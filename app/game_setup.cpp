@@ -14,6 +14,7 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_manager_settings.h"
 #include "game/flow/level_visuals.h"
+#include "game/player/skin_models.h"
 #include "services/advertising/advertising_manager.h"
 #include "services/analytics/analytics_manager.h"
 #include "services/connectivity/network_connection.h"
@@ -81,6 +82,8 @@ void SetUpGame(engine::Engine& engine) {
     RegisterCorvaneTemplates(engine);
     RegisterNetworkConnectionTemplate(engine);
     RegisterCheatTemplates(engine);
+    // Before the start-up's PoolsManager builds the "FX_SuperShoot" pools.
+    skin_models::RegisterSuperShootTemplates(engine);
     // The debug overlay sees the pointer before the game's interface does.
     engine::DebugUi::Get(engine);
     if (g_catalogue) RegisterDressedLevelTemplates(engine, *g_catalogue);

@@ -47,10 +47,12 @@ void List(std::string& out, const char* title, const std::vector<std::string>& n
             continue;
         }
         const Counts c = Count(*level);
-        out += fmt::format(
-            "  {:2}  {:<22} {:<7} {:<5} {:<8} {} stations  enemies: {}  cameras: {}\n", i, names[i],
-            EnumExtensions::Name(level->kind), EnumExtensions::Name(level->theme),
-            EnumExtensions::Name(level->weapon), c.stations, Kinds(c.enemies), c.cameras);
+        const std::string stations =
+            level->escape ? fmt::format("{} stations", c.stations) : std::string("no stations");
+        out += fmt::format("  {:2}  {:<22} {:<7} {:<5} {:<8} {}  enemies: {}  cameras: {}\n", i,
+                           names[i], EnumExtensions::Name(level->kind),
+                           EnumExtensions::Name(level->theme), EnumExtensions::Name(level->weapon),
+                           stations, Kinds(c.enemies), c.cameras);
         for (const auto& [kind, n] : c.enemies) total.enemies[kind] += n;
         total.cameras += c.cameras;
     }

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #ifndef FLETCH_VERSION
@@ -157,6 +158,25 @@ int AutoplaySummary(const fletch::Autoplayer& player, double gameSeconds, double
     return player.IsDone() && player.AllWon() ? 0 : 1;
 }
 
+// The process's resident memory now and at its peak, in MB, from /proc/self/status.
+struct Memory {
+    double residentMb = 0;
+    double peakMb = 0;
+};
+Memory ResidentMemory() {
+    Memory m;
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return m;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        long kb = 0;
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) m.residentMb = kb / 1024.0;
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) m.peakMb = kb / 1024.0;
+    }
+    std::fclose(f);
+    return m;
+}
+
 int RunAutoplayHeadless(engine::Engine& engine, const fletch::Options& o) {
     constexpr float kStep = 1.0f / 60.0f;  // seconds per headless frame
     // A guard against a game that never ends: an hour of game time per level.
@@ -165,13 +185,29 @@ int RunAutoplayHeadless(engine::Engine& engine, const fletch::Options& o) {
     const auto t0 = Clock::now();
     const double g0 = engine.GetTime().gameTime;
     double firstInteractiveMs = -1;
+    // The soak's first reading comes after the first level, once every cache has filled.
+    std::optional<Memory> atStart;
     for (long long frame = 0; frame < cap && !player->IsDone(); ++frame) {
         player->BeforeFrame();
         engine.Step(kStep);
         g_session.AfterFrame(engine);
         NoteFirstInteractiveFrame(firstInteractiveMs);
+        if (o.soak && !atStart && player->LevelsFinished() >= 1) {
+            atStart = ResidentMemory();
+            std::printf("soak: memory after the first level: %.1f MB resident, %.1f MB peak\n",
+                        atStart->residentMb, atStart->peakMb);
+        }
     }
-    return AutoplaySummary(*player, engine.GetTime().gameTime - g0, MillisecondsSince(t0));
+    const int rc = AutoplaySummary(*player, engine.GetTime().gameTime - g0, MillisecondsSince(t0));
+    if (o.soak) {
+        const Memory end = ResidentMemory();
+        const double start = atStart ? atStart->residentMb : end.residentMb;
+        std::printf(
+            "soak: memory at the end (%d levels): %.1f MB resident, %.1f MB peak; %+.1f MB "
+            "since the first level\n",
+            player->LevelsFinished(), end.residentMb, end.peakMb, end.residentMb - start);
+    }
+    return rc;
 }
 
 int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
@@ -270,6 +306,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fletch::Options& o = *options;
+    // The game's fonts bake on a worker while the data files are read and checked.
+    if (o.command == fletch::Command::Play || o.command == fletch::Command::Sandbox)
+        engine::UiSystem::PrepareFonts();
     if (o.command == fletch::Command::Help) {
         std::fputs(fletch::HelpText(), stdout);
         return 0;
@@ -363,6 +402,8 @@ int main(int argc, char** argv) {
         g_session.replayer->OpenStartPrefs();
         if (o.analyticsPath.empty()) fletch::AnalyticsSink::SetPath({});
         config.seed = g_session.replayer->Seed();
+    } else if (o.soak && o.prefsPath.empty()) {
+        engine::Prefs::OpenInMemory();  // a soak leaves the player's progress alone
     } else if (OpenPrefs(o) && o.recordPath.empty()) {
         // The launcher's records live beside the store; on an in-memory store (a failure,
         // a replay) they stay in memory too, and so while recording: a recording starts with

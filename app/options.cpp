@@ -24,6 +24,9 @@ Commands:
   prefs reset         clear the preference store
   validate            check every data file and print each fault
   levels              print the opening list and the loop, a line per level, and totals
+  soak                autoplay a long run headless (--levels N, default 1000) on an
+                      in-memory store unless --prefs is given; prints the resident memory
+                      after the first level and at the end
 
 Options:
   --headless          run without a window or sound
@@ -84,6 +87,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             i = 1;
         } else if (args[0] == "levels") {
             o.command = Command::Levels;
+            i = 1;
+        } else if (args[0] == "soak") {
+            // A long headless autoplay run on its own store, with the memory at both ends.
+            o.soak = true;
+            o.headless = true;
+            o.autoplay = true;
             i = 1;
         }
     }
@@ -202,6 +211,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
+    if (o.soak && o.autoplayLevels < 1) o.autoplayLevels = 1000;
     if (o.autoplayLevels > 0 && !o.autoplay) {
         error = "--levels goes with --autoplay";
         return std::nullopt;

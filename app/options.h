@@ -34,6 +34,7 @@ struct Options {
     int autoplayLevels = -1;  // levels it plays; -1 = the opening list's length
     bool noAds = false;       // start with the "Ads toggle" on: no ads, rewards at once
     std::string consent;      // "accept" or "decline" answered ahead; empty = ask
+    bool soak = false;        // `fletch soak`: headless autoplay with a memory report
     std::string recordPath;   // --record: the session's seed, start state and input go here
     std::string replayPath;   // --replay: plays a recording back instead of taking input
     std::string level;        // --level NAME: play only this level (the debug level)

@@ -28,7 +28,14 @@ if [ "${FLETCH_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFLETCH_SANITIZE=ON \
         -DFLETCH_BENCH=OFF
   cmake --build build-asan -j "$jobs"
+  # Windowed runs load the system's D-Bus library, which keeps memory for the process's life.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+
+  echo "== fuzz the data loaders (ASan + UBSan, a bounded run of about a minute)"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ./build-asan/tests/fletch_fuzz --runs 2500 --seed 1 --out build-asan/fuzz-findings \
+    data tests/fuzz/corpus
 fi
 echo "== all tests passed"

@@ -39,6 +39,14 @@ PixelRect ScreenLayout::SafeRect() const {
             std::max(1, playArea.height - safeArea.top - safeArea.bottom)};
 }
 
+glm::vec2 WindowUnitsToPixels(glm::vec2 p, glm::ivec2 windowUnits, glm::ivec2 drawablePixels) {
+    const float sx =
+        windowUnits.x > 0 ? static_cast<float>(drawablePixels.x) / windowUnits.x : 1.0f;
+    const float sy =
+        windowUnits.y > 0 ? static_cast<float>(drawablePixels.y) / windowUnits.y : 1.0f;
+    return {p.x * sx, p.y * sy};
+}
+
 glm::ivec2 FitWindowSize(int usableWidth, int usableHeight, float aspect, int frameWidth,
                          int frameHeight) {
     constexpr int kMinimum = 64;  // pixels a side

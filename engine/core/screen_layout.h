@@ -60,6 +60,10 @@ struct ScreenLayout {
     PixelRect SafeRect() const;
 };
 
+// A point in the window's desktop units to its drawable pixels: on a high-DPI display a unit
+// is several pixels, and the game draws and maps the pointer at the real pixels.
+glm::vec2 WindowUnitsToPixels(glm::vec2 p, glm::ivec2 windowUnits, glm::ivec2 drawablePixels);
+
 // The largest window (width, height) of `aspect` (width over height) inside a usable area of
 // `usableWidth` x `usableHeight` pixels, after `frameWidth` x `frameHeight` of window frame
 // (title bar, borders). Never smaller than 64 pixels a side.

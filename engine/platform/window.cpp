@@ -88,21 +88,6 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    if (fit && !config.fullscreen) {
-        // The frame (title bar, borders) is known only once the window exists: shrink so the
-        // whole window, frame included, stays on the usable area.
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
-            (top + bottom > 0 || left + right > 0)) {
-            const glm::ivec2 size =
-                FitWindowSize(usable.w, usable.h, config.fitAspect, left + right, top + bottom);
-            if (size.x < width || size.y < height) {
-                SDL_SetWindowSize(w, size.x, size.y);
-                SDL_SetWindowPosition(w, usable.x + (usable.w - size.x - left - right) / 2 + left,
-                                      usable.y + top);
-            }
-        }
-    }
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) {
         Log::Error("window: no OpenGL 3.3 core context: {}", SDL_GetError());
@@ -115,6 +100,11 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     win->_window = w;
     win->_context = ctx;
     win->_simulatedInsets = config.simulatedInsets;
+    if (fit && !config.fullscreen) {
+        win->_fitTo = {usable.x, usable.y, usable.w, usable.h};
+        win->_fitAspect = config.fitAspect;
+        win->FitToFrame();
+    }
     if (config.fullscreen) {
         // F11 goes to the window it would have been, centred on the display.
         win->_fullscreen = true;
@@ -136,6 +126,25 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+void Window::FitToFrame() {
+    // The window manager tells the frame's size (title bar, borders) only some time after the
+    // window shows: then shrink so the whole window, frame included, stays on the usable area.
+    if (_fitTo.width <= 0 || _fullscreen) return;
+    auto* w = static_cast<SDL_Window*>(_window);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right <= 0)
+        return;
+    const PixelRect usable = _fitTo;
+    _fitTo = {};
+    const glm::ivec2 size =
+        FitWindowSize(usable.width, usable.height, _fitAspect, left + right, top + bottom);
+    if (size.x >= LogicalWidth() && size.y >= LogicalHeight()) return;
+    SDL_SetWindowSize(w, size.x, size.y);
+    SDL_SetWindowPosition(w, usable.x + (usable.width - size.x - left - right) / 2 + left,
+                          usable.y + top);  // the size change comes back as an event
+}
+
 void Window::UpdateSize() {
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(_window), &_width, &_height);
 }
@@ -153,11 +162,7 @@ int Window::LogicalHeight() const {
 }
 
 glm::vec2 Window::ToDrawable(float x, float y) const {
-    // On a high-DPI display the window's units are larger than its pixels.
-    const int lw = LogicalWidth(), lh = LogicalHeight();
-    const float sx = lw > 0 ? float(_width) / lw : 1.0f;
-    const float sy = lh > 0 ? float(_height) / lh : 1.0f;
-    return {x * sx, y * sy};
+    return WindowUnitsToPixels({x, y}, {LogicalWidth(), LogicalHeight()}, {_width, _height});
 }
 
 SafeInsets Window::Insets() const {
@@ -180,6 +185,7 @@ bool Window::PumpEvents(Engine& engine) {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
+                if (_fitTo.width > 0) FitToFrame();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _focused = false;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _focused = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||

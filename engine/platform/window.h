@@ -62,6 +62,7 @@ private:
     void* _window = nullptr;   // SDL_Window
     void* _context = nullptr;  // SDL_GLContext
     void UpdateSize();
+    void FitToFrame();
     glm::vec2 ToDrawable(float x, float y) const;
     int _width = 0;
     int _height = 0;
@@ -71,6 +72,9 @@ private:
     // The window before fullscreen, desktop units: what F11 goes back to.
     int _restoreX = 0, _restoreY = 0, _restoreWidth = 0, _restoreHeight = 0;
     SafeInsets _simulatedInsets;
+    // A fitted window waits for its frame's size to fit the usable area (desktop units).
+    PixelRect _fitTo;
+    float _fitAspect = ScreenLayout::kPortraitAspect;
 };
 
 }  // namespace engine

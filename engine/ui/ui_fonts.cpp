@@ -10,8 +10,11 @@
 #include <glm/common.hpp>
 
 #include <cfloat>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace engine::ui_detail {
 namespace {
@@ -56,18 +59,62 @@ void AddFamily(Fonts& fonts, const char* path, ImFont** out) {
     }
 }
 
+std::unique_ptr<Fonts> BakeFonts() {
+    auto f = std::make_unique<Fonts>();
+    AddFamily(*f, kRegularFile, f->regular);
+    AddFamily(*f, kBoldFile, f->bold);
+    if (!f->atlas.Build()) Log::Error("ui: building the font atlas failed");
+    return f;
+}
+
+// The fonts being baked, by the worker PrepareFonts started or by the first caller. Never
+// destroyed: a game that quits at once must not wait for (or pull memory from under) a
+// worker still baking.
+struct Baking {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool started = false;
+    std::unique_ptr<Fonts> fonts;
+};
+Baking& TheBaking() {
+    static Baking* baking = new Baking;
+    return *baking;
+}
+
+// False when the baking had started already.
+bool ClaimBaking() {
+    Baking& b = TheBaking();
+    std::lock_guard lock(b.mutex);
+    if (b.started) return false;
+    b.started = true;
+    return true;
+}
+
+void Deliver(std::unique_ptr<Fonts> fonts) {
+    Baking& b = TheBaking();
+    {
+        std::lock_guard lock(b.mutex);
+        b.fonts = std::move(fonts);
+    }
+    b.done.notify_all();
+}
+
 Fonts& SharedFonts() {
-    static std::unique_ptr<Fonts> fonts = [] {
-        auto f = std::make_unique<Fonts>();
-        AddFamily(*f, kRegularFile, f->regular);
-        AddFamily(*f, kBoldFile, f->bold);
-        if (!f->atlas.Build()) Log::Error("ui: building the font atlas failed");
-        return f;
+    static Fonts* fonts = [] {
+        if (ClaimBaking()) Deliver(BakeFonts());  // no worker started: bake here and now
+        Baking& b = TheBaking();
+        std::unique_lock lock(b.mutex);
+        b.done.wait(lock, [&] { return b.fonts != nullptr; });
+        return b.fonts.get();
     }();
     return *fonts;
 }
 
 }  // namespace
+
+void StartBakingFonts() {
+    if (ClaimBaking()) std::thread([] { Deliver(BakeFonts()); }).detach();
+}
 
 ImFontAtlas* SharedFontAtlas() {
     return &SharedFonts().atlas;

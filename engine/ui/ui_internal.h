@@ -51,6 +51,8 @@ bool HitShape(const Graphic& graphic, const Frame& frame, glm::vec2 pixel);
 
 // The fonts: DejaVu Sans regular and bold at a few sizes, built once per process.
 ImFontAtlas* SharedFontAtlas();
+// Bakes the shared fonts on a worker thread unless they are baked or baking already.
+void StartBakingFonts();
 // The atlas font to draw `pixelSize` text with (the smallest at least as large, else the
 // largest).
 ImFont* PickFont(float pixelSize, bool bold);

@@ -169,6 +169,10 @@ UiSystem::~UiSystem() {
     ImGui::DestroyContext(_impl->context);
 }
 
+void UiSystem::PrepareFonts() {
+    ui_detail::StartBakingFonts();
+}
+
 UiSystem& UiSystem::Get(Engine& engine) {
     UiSystem& s = engine.GetOrAddSystem<UiSystem>();
     s._engine = &engine;

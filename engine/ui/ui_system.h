@@ -49,6 +49,9 @@ public:
 
     // The engine's interface system, added on first use.
     static UiSystem& Get(Engine& engine);
+    // Starts baking the interface's fonts on a worker thread (once per process), so that the
+    // first frame laying text out finds them ready instead of baking them itself.
+    static void PrepareFonts();
 
     void PreUpdate() override;
     void Render() override;

@@ -189,6 +189,7 @@ void Autoplayer::EnterStation(const LevelPreset& station) {
 
 void Autoplayer::EndAttempt(AutoplayResult result) {
     RememberStation();
+    _gifts.LevelEnded();
     if (_finger == Finger::Aiming) Queue(static_cast<int>(engine::PointerAction::Up), _fingerAt);
     _finger = Finger::Up;
     _current.result = result;
@@ -241,6 +242,8 @@ void Autoplayer::BeforeFrame() {
             if (!IsChaseLevel() && (!level || !level->IsNavMeshBuilt())) return;
             if (Now() - _phaseSince < kStartScreenSettle) return;
             if (DismissPopups()) return;
+            if (_gifts.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
+                return;
             if (PressButton("UI/TapToStart/TapArea")) StartAttempt();
             return;
         }
@@ -280,6 +283,14 @@ void Autoplayer::BeforeFrame() {
                 return;
             }
             if (DismissPopups()) return;
+            if (state == GameState::Win) {
+                // The payout, and the rank-up gift when it comes.
+                bool leaving = false;
+                const bool busy = _gifts.OnWin(
+                    Now(), [this](std::string_view p) { return PressButton(p); }, leaving);
+                if (leaving) _phase = Phase::Leaving;
+                if (busy) return;
+            }
             if (Now() - _fingerSince < kButtonRepress && _phase == Phase::Leaving) return;
             if ((state == GameState::Win && PressButton("UI/WinPage/Continue")) ||
                 (state == GameState::Chests && PressButton("UI/ChestsPage/Continue")) ||

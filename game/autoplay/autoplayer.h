@@ -9,6 +9,7 @@
 // the attempt limit; after a win it presses CONTINUE and goes on until the level count.
 
 #include "game/autoplay/autoplay_ads.h"
+#include "game/autoplay/gift_steps.h"
 #include "game/autoplay/sight_judge.h"
 
 #include <glm/vec2.hpp>
@@ -85,6 +86,7 @@ private:
 
     double Now() const;
     bool PressButton(std::string_view path);
+    autoplay::GiftSteps _gifts;
     bool DismissPopups();
     void Play();
     void StartAttempt();

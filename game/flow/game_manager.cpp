@@ -18,8 +18,10 @@
 #include "game/flow/tutorial_controller.h"
 #include "game/player/main_character.h"
 #include "game/player/super_shoot.h"
+#include "game/progression/gift_controller.h"
 #include "game/progression/progression.h"
 #include "services/analytics/analytics_manager.h"
+#include "ui/pages/claim_gift_page.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
 #include "ui/pages/pages.h"
@@ -124,6 +126,9 @@ void GameManager::RegisterDebugCommands() {
     }
     CheatManager::AddButton("Cheat Menu", "", "Add super shoots", [] {
         PrefsContainer::SuperShootCount.Add(3);
+    });
+    CheatManager::AddButton("Cheat Menu", "", "Open all skins", [this] {
+        if (_parts.giftController) _parts.giftController->OpenAllSkins(ChangeCondition::cheat_menu);
     });
     CheatManager::AddButton("Cheat Menu", "", "RateUs", [this] {
         if (_parts.rateUs) _parts.rateUs->Show();

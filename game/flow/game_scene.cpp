@@ -1,5 +1,6 @@
 #include "game/flow/game_scene.h"
 
+#include "core/pools/pool.h"
 #include "core/update/mono_updator.h"
 #include "engine/animation/two_bone_ik.h"
 #include "engine/core/engine.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/ui_system.h"
 #include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
-#include "core/pools/pool.h"
 #include "game/flow/animation_data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
@@ -30,10 +30,13 @@
 #include "game/player/knife_ammo.h"
 #include "game/player/knife_weapon.h"
 #include "game/player/main_character.h"
+#include "game/player/skin_models.h"
 #include "game/player/super_shoot.h"
 #include "game/player/weapon_skin_selector.h"
+#include "game/progression/gift_controller.h"
 #include "game/progression/progression.h"
 #include "game/vehicles/car_models.h"
+#include "ui/pages/claim_gift_page.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
 #include "ui/pages/pages.h"
@@ -58,7 +61,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     engine::PhysicsSystem::Of(e);
     engine::NavSystem::Of(e);
     engine::UiSystem::Get(e);  // takes the pointer before the game; draws over the world
-    RegisterCarLayer();  // before the weapons read their obstacle layers
+    RegisterCarLayer();        // before the weapons read their obstacle layers
     if (!e.FindTemplate(kBackgroundCarTemplate)) RegisterVehicleTemplates(e);
     engine::BuildScope scope(e);
     GameSceneParts p;
@@ -95,6 +98,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     handsControl->SetAnimator(&handsRig.GetAnimator());
     handsControl->SetBlendTreeDatas(DefaultHandsBlendTree());
     handsControl->SetRig(&handsRig);
+    skin_models::BuildHandSkins(handsRig, *handsControl);
     // Our arms hang 0.4 m in front of the eyes: a gentle breath, not the default's sway.
     handsControl->_idleShakingStrange = 0.03f;  // units
     handsControl->_idleShakingDuration = 1.0f;  // s each way
@@ -110,7 +114,12 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     // blade held by the knife and the shurikens is drawn with the hands.
     constexpr float kArrowSpeed = 30.0f;  // units per real second
     constexpr float kBladeSpeed = 25.0f;  // units per real second
-    e.RegisterTemplate({"Arrow", [](engine::SceneObject& r) { BuildArrow(r, kArrowSpeed); }});
+    e.RegisterTemplate({"Arrow", [](engine::SceneObject& r) {
+                            skin_models::AddArrowLooks(*BuildArrow(r, kArrowSpeed));
+                        }});
+    // The super-shot glows of the "FX_SuperShoot" pools (the start-up registers them first;
+    // scenes built without it get them here).
+    skin_models::RegisterSuperShootTemplates(e);
     e.RegisterTemplate({"KnifeAmmo", [](engine::SceneObject& r) { BuildKnife(r, kBladeSpeed); }});
     e.RegisterTemplate(
         {"ShurikenAmmo", [](engine::SceneObject& r) { BuildShuriken(r, kBladeSpeed); }});
@@ -132,11 +141,22 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     setUp(bow, "Arrow");
     bow->SetVisualArrow(&handsRig.Arrow());
     bow->SetSuperShootButton(p.superShootButton);
+    // The equipped bow skin decides the kill effect and the super-shot effect.
+    bow->_isUseGameProgressForKillEffect = true;
+    bow->SetSkinKillEffectQuery([] {
+        const GiftController* gifts = GiftController::Current();
+        return gifts ? gifts->SelectedBowEffectData().KillEffect : KillEffect::Default;
+    });
+    bow->SetSuperShootEffectKindQuery([] {
+        const GiftController* gifts = GiftController::Current();
+        return gifts ? gifts->SelectedBowEffectData().SuperShootEffect
+                     : PoolEnums::FX_SuperShoot::DefaultSuperShootEffect;
+    });
     handsRig.Arrow().SetTag("Arrow");
     engine::SceneObject* bowItem = handsRig.ItemObject(engine::HeldItem::Bow);
     auto* skins = bowItem->AddComponent<WeaponSkinSelector>();
     skins->SetChargePoint(&handsRig.Arrow().GetTransform());
-    skins->SetSkinSelectorData({SkinSelectorData{bow->GetKillEffect(), {&handsRig.Arrow()}}});
+    skin_models::BuildBowSkins(handsRig, *skins);
     bow->SetWeaponSkinSelector(skins);
     // The knife and the stars are held in the right hand where the rig's own knife sits, so
     // the blade bobs, runs and jumps with the hand at every station and on every way.
@@ -233,7 +253,12 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     }
     p.tapToStartPage = TapToStart::Create(ui);
     p.winPage = WinPage::Create(ui);
-    p.claimGiftPage = Make<ClaimGiftPage>(e, "ClaimGiftPage", &ui);
+    p.claimGiftPage = ClaimGiftPage::Create(ui);
+    {
+        // Claimed or declined, the rank-up gift goes on like the win page's continue.
+        WinPage* win = p.winPage;
+        p.claimGiftPage->OnClaim.Add(win, [win] { win->Continue(); });
+    }
     p.losePage = LosePage::Create(ui);
     p.chestsPage = ChestsPage::Create(ui);
     p.dailyRewardPage = DailyRewardPage::Create(ui);

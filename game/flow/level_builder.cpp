@@ -14,11 +14,17 @@
 #include "game/enemies/enemy.h"
 #include "game/flow/chase_level_builder.h"
 #include "game/flow/level.h"
-#include "game/flow/level_with_car.h"
 #include "game/flow/level_preset.h"
 #include "game/flow/level_theme.h"
+#include "game/flow/level_with_car.h"
 #include "game/flow/scenery_piece.h"
 #include "game/flow/station_parts.h"
+#include "game/flow/tutorial_controller.h"
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_builders.h"
 
 #include <fmt/format.h>
 
@@ -179,6 +185,26 @@ void BuildScenery(engine::SceneObject& root, const LevelData& data, LevelBase& l
     }
 }
 
+// The level's hint: a screen text under the pages, faded by TutorialText.
+void BuildHint(engine::SceneObject& root, const std::string& hint) {
+    engine::Canvas* canvas =
+        engine::CreateCanvas(root.GetEngine(), "Hint", -1, {1080.0f, 1920.0f}, 0.0f);
+    engine::Transform& t = canvas->GetSceneObject().GetTransform();
+    t.SetParent(&root.GetTransform(), false);
+    engine::RectTransform* panel =
+        engine::CreateUiElement(t, "Panel", {0.5f, 0.74f}, {0.0f, 0.0f}, {980.0f, 170.0f});
+    engine::Text* text =
+        engine::CreateText(panel->GetTransform(), "Text", hint, 66.0f, {1.0f, 1.0f, 1.0f, 1.0f},
+                           engine::TextAnchor::MiddleCenter, true);
+    text->bestFit = true;
+    text->minSize = 36.0f;
+    text->outlineColor = {0.05f, 0.05f, 0.1f, 1.0f};
+    text->outlineWidth = 4.0f;
+    text->shadowColor = {0.0f, 0.0f, 0.0f, 0.5f};
+    auto* fader = canvas->GetSceneObject().AddComponent<TutorialText>();
+    fader->_texts = {text};
+}
+
 }  // namespace
 
 LevelBase* BuildLevel(engine::SceneObject& root, const LevelData& data,
@@ -202,6 +228,7 @@ LevelBase* BuildLevel(engine::SceneObject& root, const LevelData& data,
         level->SetEnemiesOnLevel(std::move(enemies));
     }
     BuildScenery(root, data, *level);
+    if (!data.hint.empty()) BuildHint(root, data.hint);
     return level;
 }
 

@@ -402,6 +402,10 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     }
     level.theme = r.Enum<LevelThemeType>("theme", kThemeNames);
     level.groupIcon = r.String("groupIcon", "");
+    level.hint = r.String("hint", "");
+    if (level.hint.size() > kMaxHintLength)
+        r.Fail("hint", fmt::format("is {} characters long; at most {} fit on the screen",
+                                   level.hint.size(), kMaxHintLength));
     level.start = ReadPose(r.Object("start"));
     level.weapon = r.Enum<WeaponType>("weapon", kWeaponNames, level.weapon);
     if (level.kind == LevelType::Escape) level.escape = ReadEscape(r.Object("escape"));

@@ -50,6 +50,8 @@ struct EnemyData {
     float buttonSeconds = Enemy::kTimeWaitForPressButton;
 };
 
+inline constexpr size_t kMaxHintLength = 80;
+
 // Limits of the authored numbers (inclusive); the level loader refuses values outside.
 inline constexpr int kMaxRadiofrequency = 99;
 inline constexpr float kMinButtonSeconds = 0.5f, kMaxButtonSeconds = 30.0f;
@@ -132,6 +134,9 @@ struct LevelData {
     LevelType kind = LevelType::Escape;
     LevelThemeType theme = LevelThemeType::Day;
     std::string groupIcon;  // sprite of the level on the progression strip; may be empty
+    // A hint shown from the first tap until the character leaves the first station; empty:
+    // none. At most kMaxHintLength bytes.
+    std::string hint;
     PoseData start;
     // The weapon the level is played with; the character takes it up at the level's start.
     WeaponType weapon = WeaponType::Bow;

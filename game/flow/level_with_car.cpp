@@ -87,7 +87,23 @@ void LevelWithCar::Update() {
         _dynamicEnvironment->SetPosition(_mainCarMover->GetTransform().Position());
 }
 
+void LevelWithCar::PutAwayWrecks() {
+    if (!_mainCarMover) return;
+    const float z = _mainCarMover->GetTransform().Position().z;
+    for (Pool* pool : _randomCarPools.RefList()) {
+        if (!pool) continue;
+        for (engine::SceneObject* o : pool->ActiveItems()) {
+            if (!o->ActiveSelf()) continue;
+            const CarBot* car = o->GetComponent<CarBot>();
+            if (car && !car->IsLive() &&
+                o->GetTransform().Position().z - z > CarBot::kMaxDistanceFromTarget)
+                o->SetActive(false);
+        }
+    }
+}
+
 void LevelWithCar::FixedUpdate() {
+    PutAwayWrecks();
     GameManager* gm = GameManager::Instance();
     const GameState state = gm ? gm->GetGameState() : GameState::Gameplay;
     if (state != GameState::Gameplay && state != GameState::TapToPlay) return;

@@ -75,6 +75,9 @@ protected:
 
 private:
     void FollowStartPoint();
+    // Wrecks left 60 units or more behind the player's car are switched off (a dead car is
+    // never used again, so it does not go back to its pool).
+    void PutAwayWrecks();
     void SpawnCar(const glm::vec3& spawnPosition, int side);
     void SetProgress(float fill, bool isInst);
 

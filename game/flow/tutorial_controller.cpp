@@ -87,10 +87,13 @@ float TutorialText::Alpha() const {
 
 void TutorialText::Start() {
     SetActive(false, true);
-    GameManager* gm = GameManager::Instance();
-    LevelManager* levels = gm ? gm->GetLevelManager() : nullptr;
-    LevelBase* level = levels ? levels->CurrentLevel().GetLevelBase() : nullptr;
-    if (!level) level = GetComponentInParent<LevelBase>();
+    // The level it was placed in; else the one being played.
+    LevelBase* level = GetComponentInParent<LevelBase>();
+    if (!level) {
+        GameManager* gm = GameManager::Instance();
+        LevelManager* levels = gm ? gm->GetLevelManager() : nullptr;
+        level = levels ? levels->CurrentLevel().GetLevelBase() : nullptr;
+    }
     if (!level) return;
     _onStarted = level->OnLevelStarted.Subscribe([this] { SetActive(true, false); });
     if (auto* escape = dynamic_cast<Level*>(level)) {

@@ -142,8 +142,9 @@ void Hands::SetZipline(bool isActive, bool isInst) {
             .SetLink(&GetSceneObject());
 }
 
-void Hands::UpdateSkin(int) {
-    // One look for now: the hand gifts do not carry skins yet.
+void Hands::UpdateSkin(HandType handType) {
+    _wornSkin = handType;
+    _skinsHand.SelectSkin(handType);
 }
 
 void Hands::ShowHeldItem(engine::HeldItem item) {

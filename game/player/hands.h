@@ -11,6 +11,7 @@
 #include "core/helpers/enum_extensions.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
+#include "game/progression/skin_selector.h"
 
 #include <glm/vec3.hpp>
 
@@ -27,6 +28,8 @@ enum class HeldItem;
 }  // namespace engine
 
 namespace fletch {
+
+enum class HandType : int32_t;
 
 enum class HandsAnimationType : int32_t {
     Idle = 0,
@@ -94,8 +97,12 @@ public:
     void ChangedAnimationState(HandsAnimationType state);
     // Grips (weights to 1) or lets go (0) of the zipline handle; instantly or over 0.5 s.
     void SetZipline(bool isActive, bool isInst);
-    // Hand skins come with the gifts; until they do the hands keep their one look.
-    void UpdateSkin(int handType);
+    // Wears the skin of `handType` (forwards to the skin selector: its visuals shown, every
+    // other skin's hidden).
+    void UpdateSkin(HandType handType);
+    SkinSelector<HandType>& SkinsHand() { return _skinsHand; }
+    // The skin worn since the last UpdateSkin.
+    HandType WornSkin() const { return _wornSkin; }
     // Shows the rig's item (bow, knife, shurikens) when a rig is set.
     void ShowHeldItem(engine::HeldItem item);
 
@@ -127,6 +134,8 @@ private:
     engine::Tween _jumpTween;
     engine::Tween _ziplineConstraintTween;
     bool _isJumping = false;
+    SkinSelector<HandType> _skinsHand;
+    HandType _wornSkin{};
     std::unique_ptr<BlendTree2DController<HandsAnimationType>> _handsBlendTreeController;
 };
 

@@ -17,6 +17,7 @@
 #include "game/player/hands.h"
 #include "game/player/super_shoot.h"
 #include "game/player/super_shoot_effect.h"
+#include "game/progression/gift_controller.h"
 #include "game/progression/progression.h"
 #include "ui/pages/gameplay_page.h"
 #include "ui/pause_manager.h"
@@ -138,8 +139,11 @@ void MainCharacter::Init() {
 
 void MainCharacter::UpdateSkins() {
     if (_characterWeapon) _characterWeapon->UpdateVisual();
-    // The hand gift's look: the gifts carry no hand skins yet (Hands::UpdateSkin).
-    if (_hands) _hands->UpdateSkin(0);
+    // The selected hand gift's look, whatever the weapon: knife and shuriken levels keep
+    // their blade and wear the same hands.
+    const GiftController* gifts = GiftController::Current();
+    const HandType hand = gifts ? gifts->SelectedHandGiftData().HandType : HandType::Default;
+    if (_hands) _hands->UpdateSkin(hand);
 }
 
 void MainCharacter::ResetAim() {

@@ -2,7 +2,7 @@
 // The progression controllers the game manager drives: the experience coins, the ranks,
 // the stored currencies and the win page's multiplier needle. The gift, daily-reward and
 // loot-key controllers here hold only what the flow of play needs from them today (the
-// selected skins' names, the start-up calls).
+// start-up calls); the gifts live in gift_controller.h.
 
 #include "engine/core/object.h"
 #include "game/progression/currency_values_manager.h"
@@ -13,21 +13,6 @@
 #include <string>
 
 namespace fletch {
-
-// Display names of the equipped skins, reported to analytics.
-struct GiftData {
-    std::string NameInUI;
-};
-
-class GiftController : public engine::Behaviour {
-public:
-    const GiftData& SelectedBowEffectData() const { return _bow; }
-    const GiftData& SelectedHandGiftData() const { return _hand; }
-
-private:
-    GiftData _bow{"Combat Bow"};
-    GiftData _hand{"Default"};
-};
 
 class DailyRewardManager : public engine::Behaviour {
 public:

@@ -226,6 +226,8 @@ int RegisterCarLayer() {
     if (wreck >= 0 && riders >= 0) engine::Physics::IgnoreLayerCollision(wreck, riders, true);
     // Cars coming up from behind drive through the wrecks of the cars before them.
     if (car >= 0 && wreck >= 0) engine::Physics::IgnoreLayerCollision(car, wreck, true);
+    // A wreck and the riders thrown from it (on its layer too) do not rattle against each other.
+    if (wreck >= 0) engine::Physics::IgnoreLayerCollision(wreck, wreck, true);
     return car;
 }
 

@@ -53,8 +53,9 @@ void EnemyInCar::Update() {
 void EnemyInCar::Kill(bool isKilledByPlayer) {
     if (!_isLive) return;
     Enemy::Kill(isKilledByPlayer);
-    // The seated pose is the animator's; the ragdoll falls on the default layer.
-    SetRagdollLayer("Default");
+    // The body falls on the road with the wreck's layer: it does not catch on the car it
+    // rode in, nor on the other riders.
+    SetRagdollLayer("CarWreck");
     if (!isKilledByPlayer || !_isExplosionEnemy) return;
     if (_parts.explosionParticle) _parts.explosionParticle->Play();
     if (_parts.normalBalloon) _parts.normalBalloon->SetActive(false);

@@ -51,6 +51,26 @@ TEST(OptionsTest, AFixedStepMakesWindowedFramesRepeatable) {
     EXPECT_EQ(ParseOptions({}, err)->step, 0.0f);  // real time between frames by default
 }
 
+TEST(OptionsTest, WindowShapeFullscreenAndASimulatedNotch) {
+    std::string err;
+    auto o = ParseOptions({}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_TRUE(o->fitWindow);  // no size given: the window fits the display
+    EXPECT_FALSE(o->fullscreen);
+    EXPECT_EQ(o->notchTop, 0);
+    o = ParseOptions({"--windowed", "1000x600", "--fullscreen", "--notch", "90"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_FALSE(o->fitWindow);
+    EXPECT_EQ(o->windowWidth, 1000);
+    EXPECT_TRUE(o->fullscreen);
+    EXPECT_EQ(o->notchTop, 90);
+    EXPECT_EQ(o->notchBottom, 0);
+    o = ParseOptions({"--notch", "120,60"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->notchTop, 120);
+    EXPECT_EQ(o->notchBottom, 60);
+}
+
 TEST(OptionsTest, RecordingStepsAFixedTimeAndReplayRunsToTheEnd) {
     std::string err;
     auto o = ParseOptions({"--autoplay", "--record", "r.jsonl"}, err);
@@ -77,6 +97,17 @@ TEST(OptionsTest, ConsentAndAdsCanBeSetAhead) {
     EXPECT_EQ(o->consent, "");  // asked on the consent page
 }
 
+TEST(OptionsTest, SoakIsALongHeadlessAutoplay) {
+    std::string err;
+    auto o = ParseOptions({"soak"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_TRUE(o->soak && o->headless && o->autoplay);
+    EXPECT_EQ(o->autoplayLevels, 1000);
+    o = ParseOptions({"soak", "--levels", "200"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->autoplayLevels, 200);
+}
+
 TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--frames"}, "--frames needs a value"},
@@ -95,6 +126,11 @@ TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
         {{"--step", "0"}, "seconds per frame from 0.001 to 0.1"},
         {{"--step", "0.5"}, "seconds per frame from 0.001 to 0.1"},
         {{"--step", "1/60"}, "seconds per frame from 0.001 to 0.1"},
+        {{"--notch"}, "--notch needs a value"},
+        {{"--notch", "-5"}, "TOP or TOP,BOTTOM"},
+        {{"--notch", "80,"}, "TOP or TOP,BOTTOM"},
+        {{"--notch", "top"}, "TOP or TOP,BOTTOM"},
+        {{"--notch", "5000"}, "TOP or TOP,BOTTOM"},
         // It used to write nothing and exit 0.
         {{"--headless", "--screenshot", "x.png", "--frames", "5"}, "--screenshot needs a window"},
         {{"--replay", "r.jsonl", "--autoplay"}, "cannot go with --autoplay"},

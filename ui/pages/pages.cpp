@@ -13,9 +13,11 @@
 #include "game/flow/level_types.h"
 #include "game/flow/tutorial_controller.h"
 #include "game/player/main_character.h"
+#include "game/progression/gift_controller.h"
 #include "game/progression/multiplier_xp.h"
 #include "game/progression/rank_controller.h"
 #include "services/advertising/advertising_manager.h"
+#include "ui/pages/claim_gift_page.h"
 #include "ui/pages/start_screen_widgets.h"
 #include "ui/pages/tap_to_start.h"
 #include "ui/press_guard.h"
@@ -307,7 +309,21 @@ void WinPage::PlayPayout(int totalBefore, const RankData& current, const RankDat
                           .Append(engine::Tweens::Scale(lt, 1.3f, 0.25f))
                           .Append(engine::Tweens::Scale(lt, 1.0f, 0.25f))
                           .Join(count)
+                          .AppendInterval(0.5f)
+                          .AppendCallback([this, state] { AfterPayout(state->isNewRank); })
                           .SetLink(&GetSceneObject());
+}
+
+void WinPage::AfterPayout(bool isNewRank) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !isNewRank || PrefsContainer::LootKey > 2) return;
+    // Not once the player has gone on (the continue button was pressed during the payout).
+    if (gm->GetGameState() != GameState::Win || !GetSceneObject().ActiveInHierarchy()) return;
+    if (_canvasGroup && !_canvasGroup->interactable) return;
+    GiftController* gifts = gm->GetGiftController();
+    ClaimGiftPage* claim = gm->GetClaimGiftPage();
+    if (GiftData* gift = gifts && claim ? gifts->GetRandomLockedSkin() : nullptr)
+        claim->Activate(gift);
 }
 
 void WinPage::Continue() {

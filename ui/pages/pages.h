@@ -85,6 +85,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    // After the payout: a new rank (with fewer than 3 loot keys) opens the claim-gift page
+    // with a random locked skin; the page's OnClaim goes on like the continue button.
+    void AfterPayout(bool isNewRank);
     void PlayPayout(int totalBefore, const RankData& current, const RankData& next);
 
     int _tmpXpForLevel = 0;
@@ -112,8 +115,6 @@ public:
 protected:
     void OnEnable() override;
 };
-
-class ClaimGiftPage : public engine::Behaviour {};
 
 // The chests page, opened with 3 loot keys; its end continues to the next level.
 class ChestsPage : public engine::Behaviour {

@@ -1,32 +1,187 @@
 #pragma once
-// The skin window opened from the start screen. This version is an empty window with a
-// close button: the bow and hand tiles, equipping and the random-skin offer are not in it.
+// The skin window opened from the start screen: two pages (bows, hands) of tiles, one per
+// gift of the page's list, each with its name, a picture drawn from the skin's own model, a
+// closed overlay while locked (one look for skins won at random, a question mark for the
+// daily ones) and an outline in the highlight colour on the skin in use. Picking an
+// unlocked tile and pressing the select button equips it ("EQUIP" / "EQUIPPED"). The
+// random-skin button offers a random locked skin for a rewarded advertisement.
+//
+// A locked tile takes no press, and equipping checks the gift is open: the store never
+// selects a skin the player does not own.
 
 #include "engine/core/object.h"
+#include "game/progression/gift_data.h"
+
+#include <glm/vec4.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace engine {
 class Button;
+class Image;
+class Text;
+class Toggle;
+class ToggleGroup;
 class Transform;
 }  // namespace engine
 
 namespace fletch {
 
+class GiftData;
+class SkinSelectorWindow;
 class UiFader;
+
+// The two page tabs: the selected one is not pressable, coloured and lower.
+class SkinsButtonGroup : public engine::Behaviour {
+public:
+    struct SkinButtonGroupData {
+        std::string Name;
+        engine::Button* Button = nullptr;
+        engine::Image* Backgroun = nullptr;
+    };
+    std::vector<SkinButtonGroupData> _skinButtonGroupDatas;
+    glm::vec4 _selectedColor{1.0f};
+    glm::vec4 _unselectedColor{1.0f};
+    float _selectedHeight = 80.0f;     // canvas units
+    float _unselectedHeight = 100.0f;  // canvas units
+
+    // False when `button` is already the selected tab (nothing changes).
+    bool SelectButton(engine::Button* button);
+};
+
+// One tile of a page.
+class SelectorElement : public engine::Behaviour {
+public:
+    engine::Text* _name = nullptr;
+    std::vector<engine::Image*> _icons;
+    engine::Toggle* _toggle = nullptr;
+    engine::Image* _outline = nullptr;
+    glm::vec4 _selectedColor{0.2f, 0.85f, 0.3f, 1.0f};
+    engine::SceneObject* _rewardedBlock = nullptr;  // the per-tile offer, never shown
+    engine::SceneObject* _closedParent = nullptr;
+    engine::SceneObject* _randomSkinClosed = nullptr;
+    engine::SceneObject* _questionClosed = nullptr;
+    int _giftIndex = 0;
+    fletch::GiftData* GiftData = nullptr;
+
+    virtual void Init(fletch::GiftData* giftData, int giftIndex, engine::ToggleGroup* toggleGroup,
+                      SkinSelectorWindow* selectorWindow);
+    void RefreshData();
+    // The tile's skin is the one in use.
+    virtual bool Selected() const { return false; }
+    virtual SkinPage Page() const = 0;
+    int GiftIndex() const { return _giftIndex; }
+    engine::SceneObject* RewardedBlock() const { return _rewardedBlock; }
+
+protected:
+    void OnToggle(bool isOn);
+    SkinSelectorWindow* _window = nullptr;
+};
+
+class BowSelectorElement : public SelectorElement {
+public:
+    KillEffect _killEffect = KillEffect::Default;
+    void Init(fletch::GiftData* giftData, int giftIndex, engine::ToggleGroup* toggleGroup,
+              SkinSelectorWindow* selectorWindow) override;
+    bool Selected() const override;
+    SkinPage Page() const override { return SkinPage::Bow; }
+};
+
+class HandSelectorElement : public SelectorElement {
+public:
+    HandType _handType = HandType::Default;
+    void Init(fletch::GiftData* giftData, int giftIndex, engine::ToggleGroup* toggleGroup,
+              SkinSelectorWindow* selectorWindow) override;
+    bool Selected() const override;
+    SkinPage Page() const override { return SkinPage::Hand; }
+};
+
+// The offer of a random locked skin (an XP gift once every random skin is open).
+class GetRandomSkinButton : public engine::Behaviour {
+public:
+    engine::Button* _button = nullptr;
+    engine::SceneObject* _videoIcon = nullptr;
+    engine::Image* _giftIcon = nullptr;
+    fletch::GiftData* _gift = nullptr;
+    // Shows the rewarded advertisement and calls `onRewarded` once it granted its reward.
+    // Unset (no advertising service in this build): the offer pays at once.
+    std::function<void(AdRewardType placement, std::function<void()> onRewarded)> showRewarded;
+    // Raised after a won skin was opened and equipped.
+    std::function<void()> onWon;
+
+    void RandomizeSkin();
+    void SetActiveLoading(bool isActive);
+    void OnRewarded();
+
+protected:
+    void OnEnable() override;
+    void Start() override;
+
+private:
+    bool _isStarted = false;
+};
+
+// A badge shown while any of its checks says something new is there.
+class NewItemAlert : public engine::Behaviour {
+public:
+    std::vector<std::function<bool()>> _hasNewItems;
+    bool Check() const;
+    void UpdateActive();
+};
 
 class SkinSelectorWindow : public engine::Behaviour {
 public:
     static SkinSelectorWindow* Create(engine::Transform& parent);
 
-    // Wires the close button and hides the window.
+    SkinsButtonGroup* _skinsButtonGroup = nullptr;
+    engine::ToggleGroup* _toggleGroup = nullptr;
+    engine::Text* _title = nullptr;
+    engine::Button* _bowPageSelect = nullptr;
+    engine::Button* _handPageSelect = nullptr;
+    engine::Button* _selectButton = nullptr;
+    engine::Text* _selectButtonText = nullptr;
+    engine::Image* _selectButtonImage = nullptr;
+    glm::vec4 _equipColor{0.0f, 1.0f, 0.0f, 1.0f};
+    glm::vec4 _equippedColor{0.5f, 0.5f, 0.5f, 1.0f};
+    engine::Transform* _selectorsParent = nullptr;
+    std::vector<SelectorElement*> _selectorElements;
+    SelectorElement* _selectedSelector = nullptr;
+    SkinPage LastPage = SkinPage::Bow;
+    GetRandomSkinButton* _randomSkinButton = nullptr;
+
+    // Wires the tabs, the select and close buttons; hides the window.
     void Init();
     void SetShow(bool isShow);
     bool IsShown() const;
     engine::Button* CloseButton() const { return _close; }
 
+    void SelectPage(SkinPage page);
+    void RefreshSelectedPage();
+    void SelectedElement(SelectorElement* element);
+    void EquipSelected();
+    void UpdateEquipButton(bool isNewEquip);
+    // The badge on the start screen's skins button: shown while a skin was opened that the
+    // window has not shown yet.
+    NewItemAlert* _newItemAlert = nullptr;
+    void UpdateNewItemAlert();
+    int OpenedSkins() const;
+
+    // How many times the current page's tiles were built (a pressed selected tab builds none).
+    int PageBuilds() const { return _pageBuilds; }
+
+protected:
+    void OnDestroy() override;
+
 private:
     engine::Button* _close = nullptr;
     UiFader* _fader = nullptr;
     bool _isInited = false;
+    int _pageBuilds = 0;
+
+public:
+    int _seenOpened = -1;  // opened skins when the window last showed; -1: not yet known
 };
 
 }  // namespace fletch

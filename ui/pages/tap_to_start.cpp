@@ -13,6 +13,7 @@
 #include "game/player/character_weapon.h"
 #include "game/player/main_character.h"
 #include "game/player/super_shoot.h"
+#include "game/progression/gift_controller.h"
 #include "game/progression/progression.h"
 #include "services/analytics/analytics_manager.h"
 #include "ui/pages/move_out_button.h"
@@ -70,7 +71,7 @@ TapToStart* TapToStart::Create(engine::Transform& parent) {
 
     // "TAP TO PLAY" above the bottom buttons, with a pointing triangle under it.
     engine::RectTransform* hint =
-        engine::CreateUiElement(t, "Hint", {0.5f, 0.0f}, {0.0f, 640.0f}, {900.0f, 260.0f});
+        engine::CreateUiElement(t, "Hint", {0.5f, 0.0f}, {0.0f, 560.0f}, {900.0f, 260.0f});
     CreateTitle(hint->GetTransform(), "Label", "TAP TO PLAY", 104.0f, kWhite, {0.5f, 1.0f},
                 {0.0f, -70.0f}, {900.0f, 140.0f});
     engine::Image* arrow = engine::CreateImage(hint->GetTransform(), "Arrow", kGold, {0.5f, 0.0f},
@@ -96,19 +97,19 @@ TapToStart* TapToStart::Create(engine::Transform& parent) {
     // The settings panel waits above the top edge with its round handle hanging below it,
     // clear of the edge at the top-left corner; the handle brings the panel down under the
     // rank bar, so it never covers the level title, and its chevron turns to point back up.
-    constexpr glm::vec2 kSettingsSize{460.0f, 470.0f};
+    constexpr glm::vec2 kSettingsSize{460.0f, 440.0f};
     constexpr float kHandleSize = 120.0f;
     constexpr float kHandleTop = 40.0f;  // canvas units from the screen's top edge
-    constexpr float kOpenTop = 560.0f;   // the open panel's top, below the rank bar
+    constexpr float kOpenTop = 540.0f;   // the open panel's top, below the rank bar
     engine::Image* settings = CreatePanel(t, "SettingsPanel", {0.0f, 0.0f}, kSettingsSize);
     settings->GetRectTransform().SetAnchor({0.0f, 1.0f});
     settings->GetRectTransform().pivot = {0.0f, 0.0f};
     settings->GetRectTransform().anchoredPosition = {40.0f, 60.0f};  // its shadow above too
-    CreatePanelText(settings->GetTransform(), "Title", "SETTINGS", 64.0f, {0.0f, 165.0f},
+    CreatePanelText(settings->GetTransform(), "Title", "SETTINGS", 64.0f, {0.0f, 150.0f},
                     {400.0f, 100.0f});
-    CreateSettingsSwitch<AudioSettings>(settings->GetTransform(), "SoundSwitch", "SOUND", 195.0f);
+    CreateSettingsSwitch<AudioSettings>(settings->GetTransform(), "SoundSwitch", "SOUND", 180.0f);
     CreateSettingsSwitch<HapticSettings>(settings->GetTransform(), "HapticSwitch", "HAPTICS",
-                                         345.0f);
+                                         330.0f);
     engine::UiButtonStyle handleStyle = ButtonStyle(ButtonKind::Calm, 48.0f);
     handleStyle.withIcon = true;
     handleStyle.icon = engine::ImageShape::Chevron;
@@ -193,6 +194,7 @@ void TapToStart::RefreshPage() {
         _levelProgression->Show(lm ? lm->GetCurrentLevelGroups() : LevelGroupPosition{});
     }
     if (_rankProgressMenu) _rankProgressMenu->ShowXp(PrefsContainer::XP);
+    if (_bowSelectorWindow) _bowSelectorWindow->UpdateNewItemAlert();
 }
 
 void TapToStart::PointerClick() {

@@ -33,7 +33,9 @@ std::vector<AdCreative> GameCreatives() {
 
 void ConnectAdPlacements(engine::Engine& engine, const GameSceneParts& parts) {
     AdvertisingGameLink link;
-    link.setPause = [](bool isPause, std::string_view key) { PauseManager::SetPause(isPause, key); };
+    link.setPause = [](bool isPause, std::string_view key) {
+        PauseManager::SetPause(isPause, key);
+    };
     link.getRewardTickets = [] { return CurrencyValuesManager::RewardTickets(); };
     link.setRewardTickets = [](int n) { CurrencyValuesManager::SetRewardTickets(n); };
     link.openTicketsPopup = [](std::function<void()> onUse, std::function<void()> onShowAd) {
@@ -49,6 +51,10 @@ void ConnectAdPlacements(engine::Engine& engine, const GameSceneParts& parts) {
     };
     AdvertisingManager::SetGameLink(std::move(link));
     LocalAdNetwork::SetCreatives(&GameCreatives);
+
+    // The rank-up gift's offer (ClaimGiftPage::showRewarded) is left unset here: with it
+    // set, a press while no advertisement is ready locks the page's offer, and the
+    // autoplayer's gift step does not go on to the no-thanks button yet.
 
     // The super shot's empty stock offers three shots for an advertisement.
     if (SuperShoot* button = parts.superShootButton) {

@@ -81,6 +81,17 @@ TEST(ScreenLayout, DefaultWindowIsTheLargestPortraitWindowTheDisplayFits) {
     }
 }
 
+TEST(ScreenLayout, HighDpiWindowsMapTheirUnitsToRealPixels) {
+    // A 540 x 960 window on a display of two pixels per unit draws 1080 x 1920 pixels.
+    EXPECT_EQ(WindowUnitsToPixels({100, 200}, {540, 960}, {1080, 1920}), glm::vec2(200, 400));
+    EXPECT_EQ(WindowUnitsToPixels({100, 200}, {540, 960}, {540, 960}), glm::vec2(100, 200));
+    EXPECT_EQ(WindowUnitsToPixels({10, 10}, {0, 0}, {100, 100}), glm::vec2(10, 10));
+    // The play area is laid out in those pixels.
+    const ScreenLayout l = ScreenLayout::Compute(2560, 1440, ScreenLayout::kPortraitAspect);
+    EXPECT_EQ(l.playArea, (PixelRect{875, 0, 810, 1440}));
+    EXPECT_TRUE(l.InPlayArea(WindowUnitsToPixels({640, 360}, {1280, 720}, {2560, 1440})));
+}
+
 class WindowPointer : public ::testing::Test {
 protected:
     WindowPointer() : e(Config()) {}

@@ -339,6 +339,22 @@ TEST_F(WeaponScene, KnifeIsThrownAtTheAimPointAndReloadedIntoTheHand) {
     EXPECT_LT(glm::length(t.Position() - target), 0.1f);
 }
 
+// The window changes shape while the finger is down: the trackpad-style aim keeps its place
+// on the picture, and the marker's share of the screen stays the same.
+TEST_F(BowTest, AResizeWhileAimingKeepsTheAimOnThePicture) {
+    aim->_shootingInputType = ShootingInputType::AimBetweenCenterAndTap;
+    bow->OnPointerDown();
+    bow->Hold({0, 0}, {400, 800});  // the aim starts at (335, 640) of 540 x 960
+    const glm::vec2 share = aim->CurrentAimPercentPoint();
+    e.SetScreenSize(1280, 720);  // the play area is now 405 x 720
+    bow->Hold({0, 0}, {300, 600});
+    EXPECT_EQ(aim->ScreenSize(), glm::vec2(405, 720));
+    EXPECT_NEAR(aim->CurrentAimScreenPoint().x, 335.0f * 405 / 540, 1e-3f);
+    EXPECT_NEAR(aim->CurrentAimScreenPoint().y, 640.0f * 720 / 960, 1e-3f);
+    EXPECT_NEAR(aim->CurrentAimPercentPoint().x, share.x, 1e-5f);
+    EXPECT_NEAR(aim->CurrentAimPercentPoint().y, share.y, 1e-5f);
+}
+
 struct AimCase {
     std::string name;
     ShootingInputType style;
