@@ -170,10 +170,6 @@ void Autoplayer::RememberStation() {
 
 void Autoplayer::EnterStation(const LevelPreset& station) {
     _watch.clear();
-    // A player does not take the same time to look every time: the seed decides how much
-    // longer than the least observation this station is watched.
-    std::uniform_real_distribution<float> extra(0.0f, kMaxExtraObserveSeconds);
-    _observeFor = _options.observeSeconds + extra(_random);
     const auto it = _lessons.find(_station);
     if (it == _lessons.end()) return;
     // A retry: what the guards were seen doing last time counts from the start.
@@ -495,7 +491,7 @@ void Autoplayer::Play() {
 
     const bool anyAlert =
         std::any_of(live.begin(), live.end(), [](const Enemy* e) { return e->IsAlert(); });
-    if (!anyAlert && Now() - _stationSince < _observeFor) return;
+    if (!anyAlert && Now() - _stationSince < _options.observeSeconds) return;
     if (!weapon->IsCanShoot() || weapon->IsShooting() || character->IsLastKillAnimation()) return;
 
     engine::LayerMask walls = 0;

@@ -41,7 +41,7 @@ struct AutoplayOptions {
     float observeSeconds = 3.5f;   // game seconds a new station is watched before a shot
     float patienceSeconds = 8.0f;  // game seconds without a safe shot before the now-only rule
     float stillSeconds = 0.15f;    // game seconds a guard must stand still to be shot
-    uint64_t seed = 1;  // where on a button the finger lands, how long each station is watched
+    uint64_t seed = 1;             // where on a button the finger lands
 };
 
 enum class AutoplayResult { Won, Lost, Timeout };
@@ -119,10 +119,6 @@ private:
     AutoplayOptions _options;
     AutoplayAds _ads;
     std::mt19937_64 _random;
-    // Game seconds the current station is watched: observeSeconds and up to
-    // kMaxExtraObserveSeconds more, drawn from the seed.
-    static constexpr float kMaxExtraObserveSeconds = 0.6f;
-    float _observeFor = 0.0f;
     std::vector<AutoplayAttempt> _attempts;
     AutoplayAttempt _current;
     Phase _phase = Phase::Boot;
