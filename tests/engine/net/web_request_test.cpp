@@ -29,7 +29,9 @@ int PollUntilDone(WebRequest& r, std::chrono::milliseconds limit) {
 TEST(WebRequest, AnAnsweringServerEndsWithoutError) {
     LocalHttpServer server(LocalHttpServer::Mode::Answer, 204);
     auto r = WebRequest::Get(server.Url("/generate_204"), 5.0f);
-    EXPECT_FALSE(r->IsDone());  // started, not waited for
+    // Started, not waited for: it runs until polled (a poll may already end it: the local
+    // server answers at once).
+    EXPECT_EQ(WebRequest::RunningCount(), 1);
     PollUntilDone(*r, std::chrono::seconds(5));
     ASSERT_TRUE(r->IsDone());
     EXPECT_EQ(r->Error(), "");
@@ -61,19 +63,20 @@ TEST(WebRequest, FailuresEndWithAnErrorText) {
 
 TEST(WebRequest, AHangingServerNeverBlocksAPollAndTimesOut) {
     LocalHttpServer server(LocalHttpServer::Mode::Hang);
-    auto r = WebRequest::Get(server.Url("/"), 0.3f);
+    auto r = WebRequest::Get(server.Url("/"), 2.0f);
     const auto t0 = Clock::now();
-    // Each poll returns at once although the server never answers.
+    // Each poll returns at once although the server never answers (a poll that waited would
+    // take the whole 2 s; the bound leaves room for a loaded or sanitised run).
     for (int i = 0; i < 20; ++i) {
         const auto p0 = Clock::now();
         EXPECT_FALSE(r->IsDone());
-        EXPECT_LT(Clock::now() - p0, std::chrono::milliseconds(50));
+        EXPECT_LT(Clock::now() - p0, std::chrono::milliseconds(500));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     PollUntilDone(*r, std::chrono::seconds(5));
     ASSERT_TRUE(r->IsDone());
     EXPECT_NE(r->Error(), "");  // the time-out is an error, not a success
-    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(250));
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(1900));
 }
 
 TEST(WebRequest, DroppingARunningRequestStopsIt) {

@@ -92,7 +92,7 @@ TEST_F(NetworkConnectionTest, AHangingProbeIsNoConnectionAndNeverBlocksAFrame) {
     EXPECT_FALSE(c->IsHasConnection());
     EXPECT_GE(c->ProbeCount(), 1);
     EXPECT_GE(hanging.Requests(), 1);
-    EXPECT_LT(longest, 100.0);  // generous: a blocking probe would take seconds
+    EXPECT_LT(longest, 1000.0);  // generous: a blocking probe would take the 5 s time-out
 }
 
 TEST_F(NetworkConnectionTest, ASecondMonitorDestroysItselfAndTheFirstKeepsProbing) {
