@@ -150,7 +150,7 @@ void GameManager::SetGameState(GameState state) {
             _parts.tutorialController ? _parts.tutorialController->SuperShootTutorialIndex() : 2;
         const bool inPlay = state == GameState::TapToPlay || state == GameState::MoveToNextPreset ||
                             state == GameState::Gameplay;
-        SetShown(s, level > tutorial && inPlay);
+        SetShown(s, level > tutorial && inPlay && SuperShoot::IsFiredByHeldWeapon());
     }
     switch (state) {
         case GameState::Init:

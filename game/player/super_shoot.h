@@ -84,6 +84,9 @@ public:
     // OnStartSuperShoot, hides the aim marker and the finger. With an empty stock and the
     // reward button shown, asks the rewarded hook. Returns whether a super shot fired.
     bool Press();
+    // Whether the weapon the character holds fires a super shot (only the bow does); the
+    // button is shown and pressed only then.
+    static bool IsFiredByHeldWeapon();
     // Raised when a super shot is fired; the bow charges and launches it.
     Action<> OnStartSuperShoot;
 

@@ -83,7 +83,7 @@ struct AdScene : testing_pages::GameScene {
 };
 
 TEST(AdPlacements, TheSuperShotRefillPlaysAnAdvertisementAndAddsThreeShots) {
-    AdScene g(6);
+    AdScene g(3);  // the first bow level after the lesson: the button shows
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
     PrefsContainer::SuperShootCount = 0;
     g.Run(0.1f);
