@@ -136,6 +136,9 @@ std::unique_ptr<fletch::Autoplayer> MakeAutoplayer(engine::Engine& engine,
                     a.levelIndex, a.kind.c_str(),
                     std::string(fletch::AutoplayResultName(a.result)).c_str(), a.gameSeconds,
                     a.shots, a.shots == 1 ? "" : "s", a.attempt);
+        if (a.kills >= 0)
+            std::printf("autoplay: bonus level %d: %d kills, %d experience\n", a.levelIndex,
+                        a.kills, a.experience);
         std::fflush(stdout);
     };
     return player;

@@ -189,6 +189,7 @@ void Autoplayer::EndAttempt(AutoplayResult result) {
     if (_finger == Finger::Aiming) Queue(static_cast<int>(engine::PointerAction::Up), _fingerAt);
     _finger = Finger::Up;
     _current.result = result;
+    NoteBonusResult();
     _current.gameSeconds = Now() - _phaseSince;
     _attempts.push_back(_current);
     if (onAttempt) onAttempt(_current);
@@ -235,7 +236,8 @@ void Autoplayer::BeforeFrame() {
                 return;
             }
             Level* level = CurrentLevel();
-            if (!IsChaseLevel() && (!level || !level->IsNavMeshBuilt())) return;
+            if (!IsChaseLevel() && !IsBonusLevel() && (!level || !level->IsNavMeshBuilt()))
+                return;
             if (Now() - _phaseSince < kStartScreenSettle) return;
             if (DismissPopups()) return;
             if (_gifts.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
@@ -251,6 +253,8 @@ void Autoplayer::BeforeFrame() {
             if (state == GameState::Gameplay) {
                 if (IsChaseLevel())
                     PlayChase();
+                else if (IsBonusLevel())
+                    PlayBonus();
                 else
                     Play();
             } else if (_finger == Finger::Aiming) {

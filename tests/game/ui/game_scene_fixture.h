@@ -113,6 +113,13 @@ public:
             ASSERT_EQ(gm->GetGameState(), GameState::Win);
             return;
         }
+        if (gm->GetLevelManager()->CurrentLevel().IsBonusLevel()) {
+            // A gallery is won when its countdown runs out.
+            for (int i = 0; i < 60 * 150 && gm->GetGameState() == GameState::Gameplay; ++i)
+                e.Step(kDt);
+            ASSERT_EQ(gm->GetGameState(), GameState::Win);
+            return;
+        }
         ASSERT_NE(CurrentLevel(), nullptr);
         for (int guard = 0; guard < 10 && gm->GetGameState() != GameState::Win; ++guard) {
             LevelPreset* preset = CurrentLevel()->CurrentPresset();
