@@ -10,6 +10,7 @@
 #include "engine/scene/scene_camera.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world/collider.h"
 #include "engine/world/physics_system.h"
@@ -81,7 +82,7 @@ std::string_view AutoplayResultName(AutoplayResult r) {
 }
 
 Autoplayer::Autoplayer(engine::Engine& engine, AutoplayOptions options)
-    : _engine(engine), _options(options), _random(options.seed) {
+    : _engine(engine), _options(options), _ads(engine, options.seed), _random(options.seed) {
     _options.levels = std::max(1, _options.levels);
     _options.attemptsPerLevel = std::max(1, _options.attemptsPerLevel);
 }
@@ -108,6 +109,10 @@ bool Autoplayer::PressButton(std::string_view path) {
     if (!object || !object->ActiveInHierarchy()) return false;
     auto* rect = object->GetComponent<engine::RectTransform>();
     if (!rect) return false;
+    // A button that does not take presses yet (the win page's CONTINUE before its delay, a
+    // page settling) is waited for, as a player waits for it.
+    if (auto* button = object->GetComponent<engine::Button>(); button && !button->IsInteractable())
+        return false;
     const engine::UiRect r = rect->ScreenRect();
     // Somewhere in the middle of the button, as a thumb lands.
     std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
@@ -218,6 +223,8 @@ void Autoplayer::BeforeFrame() {
         _finger = Finger::Up;
         return;
     }
+    // Advertisements, consent, tickets and rewarded offers first (a small hand of its own).
+    if (_ads.BeforeFrame(_finger == Finger::Up)) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     const GameState state = gm->GetGameState();
@@ -255,6 +262,13 @@ void Autoplayer::BeforeFrame() {
             return;
         case Phase::Ended:
         case Phase::Leaving:
+            if (state == GameState::Gameplay && _phase == Phase::Ended && !_done) {
+                // Revived after a loss: the level goes on as a new attempt.
+                const int level = _current.levelIndex;
+                StartAttempt();
+                _current.levelIndex = level;
+                return;
+            }
             if (state == GameState::TapToPlay && _phase == Phase::Leaving) {
                 if (_levelsFinished >= _options.levels) {
                     _done = true;
@@ -276,7 +290,8 @@ void Autoplayer::BeforeFrame() {
             if (Now() - _fingerSince < kButtonRepress && _phase == Phase::Leaving) return;
             if ((state == GameState::Win && PressButton("UI/WinPage/Continue")) ||
                 (state == GameState::Chests && PressButton("UI/ChestsPage/Continue")) ||
-                (state == GameState::Lose && PressButton("UI/LosePage/Retry"))) {
+                (state == GameState::Lose &&
+                 (PressButton("UI/LosePage/Retry") || PressButton("UI/LosePage/NoThanks")))) {
                 _phase = Phase::Leaving;
             }
             return;

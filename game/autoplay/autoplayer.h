@@ -8,6 +8,7 @@
 // that frame. A level ends won, lost or timed out; after a loss it presses RETRY, up to
 // the attempt limit; after a win it presses CONTINUE and goes on until the level count.
 
+#include "game/autoplay/autoplay_ads.h"
 #include "game/autoplay/gift_steps.h"
 #include "game/autoplay/sight_judge.h"
 
@@ -67,6 +68,8 @@ public:
     bool AllWon() const;
     const std::vector<AutoplayAttempt>& Attempts() const { return _attempts; }
     int LevelsFinished() const { return _levelsFinished; }
+    // What it did about advertisements.
+    const AutoplayAds& Ads() const { return _ads; }
     // Raised when an attempt ends.
     std::function<void(const AutoplayAttempt&)> onAttempt;
 
@@ -114,6 +117,7 @@ private:
 
     engine::Engine& _engine;
     AutoplayOptions _options;
+    AutoplayAds _ads;
     std::mt19937_64 _random;
     std::vector<AutoplayAttempt> _attempts;
     AutoplayAttempt _current;

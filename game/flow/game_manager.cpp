@@ -74,6 +74,7 @@ void GameManager::OnDestroy() {
 void GameManager::Start() {
     CheatManager::AddButton("Cheat Menu", "", "Add 5 reward tickets", [] {
         PrefsContainer::SkipRewardTickets.Add(5);
+        CurrencyValuesManager::onRewardTicketsChanged.Invoke(CurrencyValuesManager::RewardTickets());
     });
     SetGameState(GameState::Init);
     RestartLevel();

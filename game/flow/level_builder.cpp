@@ -20,6 +20,7 @@
 #include "game/flow/scenery_piece.h"
 #include "game/flow/station_parts.h"
 #include "game/flow/tutorial_controller.h"
+#include "game/vehicles/car_models.h"
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -225,6 +226,12 @@ LevelBase* BuildLevel(engine::SceneObject& root, const LevelData& data,
             stations.push_back(BuildStation(root, station, hooks, *level, enemies));
         }
         level->SetStations(std::move(stations));
+        if (data.escape->finishCar) {
+            engine::Engine& e = root.GetEngine();
+            if (!e.FindTemplate(kFinishCarTemplate)) RegisterVehicleTemplates(e);
+            if (engine::SceneObject* car = e.Instantiate(kFinishCarTemplate, &root.GetTransform()))
+                Place(*car, *data.escape->finishCar);
+        }
         level->SetEnemiesOnLevel(std::move(enemies));
     }
     BuildScenery(root, data, *level);

@@ -220,6 +220,7 @@ EscapeLevelData ReadEscape(const JsonReader& r) {
         escape.authoredEnemyCount = r.Int("enemyCount");
         CheckRange(r, "enemyCount", *escape.authoredEnemyCount, LevelQuantity::Count);
     }
+    if (auto car = r.OptionalObject("finishCar")) escape.finishCar = ReadPose(*car);
     return escape;
 }
 

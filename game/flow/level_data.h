@@ -94,6 +94,8 @@ struct StationData {
 struct EscapeLevelData {
     std::vector<StationData> stations;
     std::optional<int> authoredEnemyCount;  // "enemyCount", checked against the stations
+    // The parked car whose door opens as the character reaches the last station.
+    std::optional<PoseData> finishCar;
     // Every enemy of every station: the number of kills that wins the level.
     int EnemyCount() const;
 };
