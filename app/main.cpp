@@ -240,7 +240,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     const auto t0 = Clock::now();
     const double g0 = engine.GetTime().gameTime;
     while (window->PumpEvents(engine)) {
-        if (!window->HasFocus() && o.frames < 0 && !o.autoplay) {
+        if (!window->HasFocus() && o.frames < 0 && !o.autoplay && !g_session.replayer) {
             // Paused and silent while the window is in the background.
             engine::AudioSystem& audio = engine::AudioSystem::Of(engine);
             const float volume = audio.ListenerVolume();
