@@ -156,6 +156,7 @@ SurveillanceCameraData ReadCamera(const JsonReader& r) {
     c.viewAngle = InRange(r, "viewAngle", c.viewAngle, 5.0f, 180.0f, "degrees");
     c.repairSeconds = InRange(r, "repairSeconds", c.repairSeconds, 0.5f, 60.0f, "seconds");
     c.floor = r.Float("floor", c.floor);
+    CheckRange(r, "floor", c.floor, LevelQuantity::Position);
     if (!(c.floor <= c.pose.position.y - 0.5f))
         r.Fail("floor", fmt::format("must be at least 0.5 m below the camera (at {} m), got {}",
                                     c.pose.position.y, c.floor));
@@ -233,6 +234,8 @@ int InRange(const JsonReader& r, std::string_view key, int fallback, int min, in
 
 ChaseLevelData ReadChase(const JsonReader& r) {
     ChaseLevelData c;
+    CheckLength(r, "road", r.List("road").size());
+    CheckLength(r, "cars", r.List("cars").size());
     for (const JsonReader& k : r.List("road"))
         c.road.push_back(static_cast<RoadPieceKind>(k.AsEnumValue(kRoadNames)));
     if (c.road.empty()) r.Fail("road", "needs at least one road piece kind");

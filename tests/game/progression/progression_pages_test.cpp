@@ -11,6 +11,7 @@
 #include "ui/pages/pages.h"
 #include "ui/pages/start_screen_widgets.h"
 #include "ui/pages/tap_to_start.h"
+#include "ui/rewarded/rewarded_block.h"
 
 #include <string>
 
@@ -122,6 +123,11 @@ TEST(WinPage, ContinuePaysThePlainTotalOnceAfterTheOffer) {
     const int xp = g.page->XpForLevel();
     EXPECT_EQ(static_cast<int>(PrefsContainer::XP), 100);  // nothing before a choice
     const glm::vec2 button = g.CentreOf("UI/WinPage/Continue");
+    // CONTINUE is the offer's no-thanks: it cannot be pressed before it has shown.
+    g.Tap(button);
+    EXPECT_EQ(static_cast<int>(PrefsContainer::XP), 100);
+    EXPECT_EQ(PrefsContainer::Level, 5);
+    g.Run(AdvertisingManager::Instance()->NoThanksDelay() + RewardedBlock::kNoThanksFade);
     g.Tap(button);
     g.Tap(button);
     g.Run(0.6f);
