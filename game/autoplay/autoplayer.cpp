@@ -236,8 +236,7 @@ void Autoplayer::BeforeFrame() {
                 return;
             }
             Level* level = CurrentLevel();
-            if (!IsChaseLevel() && !IsBonusLevel() && (!level || !level->IsNavMeshBuilt()))
-                return;
+            if (!IsChaseLevel() && !IsBonusLevel() && (!level || !level->IsNavMeshBuilt())) return;
             if (Now() - _phaseSince < kStartScreenSettle) return;
             if (DismissPopups()) return;
             if (_gifts.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
