@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
             "bench_frame: %d frames of %.4f s per case, headless; draw calls from one "
             "rendered frame (-1: no GL context)\n",
             frames, kDt);
-        std::printf("%-18s %6s %12s %10s %12s %7s %8s %6s %10s\n", "case", "guards", "frame us",
+        std::printf("%-22s %6s %12s %10s %12s %7s %8s %6s %10s\n", "case", "guards", "frame us",
                     "p99 us", "physics us", "ratio", "allocs/f", "draws", "triangles");
         std::fflush(stdout);
         int failures = 0;
@@ -301,11 +301,11 @@ int main(int argc, char** argv) {
                 std::printf(
                     "\nworld draw calls of each shipped level as authored, in play at its "
                     "first station (every station's guards stand in the scene)\n");
-                std::printf("%-18s %6s %6s %10s\n", "level", "guards", "draws", "triangles");
+                std::printf("%-22s %6s %6s %10s\n", "level", "guards", "draws", "triangles");
                 std::fflush(stdout);
             }
             if (!cases[i].drawOnly && i > 0 && cases[i - 1].drawOnly) {
-                std::printf("\n%-18s %6s %12s %10s %12s %7s %8s %6s %10s\n", "case", "guards",
+                std::printf("\n%-22s %6s %12s %10s %12s %7s %8s %6s %10s\n", "case", "guards",
                             "frame us", "p99 us", "physics us", "ratio", "allocs/f", "draws",
                             "triangles");
                 std::fflush(stdout);
@@ -326,11 +326,11 @@ int main(int argc, char** argv) {
             continue;
         }
         if (c.drawOnly) {
-            std::printf("%-18s %6d %6d %10lld\n", c.label.c_str(), c.guards, r.drawCalls,
+            std::printf("%-22s %6d %6d %10lld\n", c.label.c_str(), c.guards, r.drawCalls,
                         r.triangles);
             continue;
         }
-        std::printf("%-18s %6d %12.1f %10.1f %12.1f %7.2f %8.2f %6d %10lld%s\n", c.label.c_str(),
+        std::printf("%-22s %6d %12.1f %10.1f %12.1f %7.2f %8.2f %6d %10lld%s\n", c.label.c_str(),
                     c.guards, r.frameMedian, r.frameP99, r.physicsMedian,
                     r.physicsMedian > 0 ? r.frameMedian / r.physicsMedian : 0.0, r.allocs,
                     r.drawCalls, r.triangles, r.playing ? "" : "  (left Gameplay)");

@@ -26,7 +26,7 @@ using engine::rig::CylinderMesh;
 using engine::rig::SphereMesh;
 
 // Metres above the head bone where the belly enemy's countdown floats.
-constexpr float kCountdownHeight = 0.7f;
+constexpr float kCountdownHeight = 1.15f;
 
 std::shared_ptr<engine::Material> Colour(const char* name, glm::vec3 c, float rim = 0.3f) {
     return engine::rig::ColourMaterial(name, glm::vec4(c, 1.0f), rim);
@@ -95,8 +95,8 @@ void DressRadio(EnemyWithRadio& enemy, engine::Engine& e, engine::HumanoidRig& r
     engine::Transform& chest = rig.Bone(engine::RagdollBone::Chest);
     engine::Transform& head = rig.Bone(engine::RagdollBone::Head);
     auto black = Colour("RadioBody", {0.08f, 0.09f, 0.1f}, 0.5f);
-    Wear(e, chest, "Radio", BoxMesh({0.11f, 0.17f, 0.07f}), black, {0.12f, 0.04f, 0.15f}, visuals);
-    Wear(e, chest, "RadioAerial", CylinderMesh(0.012f, 0.42f), black, {0.15f, 0.33f, 0.15f},
+    Wear(e, chest, "Radio", BoxMesh({0.13f, 0.2f, 0.08f}), black, {0.12f, 0.04f, 0.15f}, visuals);
+    Wear(e, chest, "RadioAerial", CylinderMesh(0.02f, 0.45f), black, {0.15f, 0.33f, 0.15f},
          visuals);
     auto light = Colour("RadioLight", {0.2f, 1.0f, 0.3f}, 0.0f);
     light->emission = {0.2f, 0.9f, 0.3f};
@@ -115,9 +115,9 @@ void DressButton(EnemyWithButton& enemy, engine::Engine& e, engine::HumanoidRig&
     red->emission = {0.35f, 0.0f, 0.0f};
     auto rim = Colour("BellyButtonRim", {0.9f, 0.85f, 0.2f}, 0.3f);
     const glm::quat facing = engine::rig::YToZ();
-    Wear(e, pelvis, "BellyButtonRim", CylinderMesh(0.1f, 0.03f), rim, {0, 0.14f, 0.13f}, visuals,
+    Wear(e, pelvis, "BellyButtonRim", CylinderMesh(0.13f, 0.03f), rim, {0, 0.14f, 0.13f}, visuals,
          facing);
-    Wear(e, pelvis, "BellyButton", CylinderMesh(0.075f, 0.05f), red, {0, 0.14f, 0.15f}, visuals,
+    Wear(e, pelvis, "BellyButton", CylinderMesh(0.1f, 0.06f), red, {0, 0.14f, 0.155f}, visuals,
          facing);
     const glm::vec3 above = rig.Bone(engine::RagdollBone::Head).Position() -
                             enemy.GetTransform().Position() + glm::vec3(0, kCountdownHeight, 0);

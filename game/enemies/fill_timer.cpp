@@ -62,7 +62,10 @@ void FillTimer::OnEnable() {
 }
 
 void FillTimer::OnDestroy() {
-    StopTimer();
+    // The display is a child being destroyed with this object, possibly already gone: only
+    // the timer is stopped, nothing of the display is touched.
+    if (_timer) _timer->StopTimer();
+    _onComplete = nullptr;
     _timer.reset();
 }
 
@@ -135,6 +138,11 @@ void FillTimer::FaceCamera() {
 
 void FillTimer::SetDigits(int value) {
     value = std::clamp(value, 0, 99);
+    // One digit sits in the middle; two share it.
+    const float half = kDigitSpacing * 0.5f;
+    if (_parts.digits[0]) _parts.digits[0]->SetLocalPosition({-half, 0.0f, 0.0f});
+    if (_parts.digits[1])
+        _parts.digits[1]->SetLocalPosition({value < 10 ? 0.0f : half, 0.0f, 0.0f});
     const int digits[kDigits] = {value / 10, value % 10};
     for (int d = 0; d < kDigits; ++d) {
         // No leading zero.
@@ -155,6 +163,9 @@ FillTimer* BuildFillTimer(engine::SceneObject& parent, const glm::vec3& localPos
     auto* timer = root->AddComponent<FillTimer>();
     engine::SceneObject* display = e.CreateObject("Display", &root->GetTransform());
     display->GetTransform().SetLocalPosition(localPosition);
+    // It faces the camera with its +Z, which puts its +X on the viewer's left: mirrored, the
+    // digits read and the ring fills clockwise.
+    display->GetTransform().SetLocalScale({-1.0f, 1.0f, 1.0f});
     FillTimer::Parts parts;
     parts.parentTimer = display;
 
@@ -190,7 +201,7 @@ FillTimer* BuildFillTimer(engine::SceneObject& parent, const glm::vec3& localPos
               Unlit("FillTimerInner", {0.08f, 0.08f, 0.1f, 1.0f}));
     }
     auto digitMaterial = Unlit("FillTimerDigit", {1, 1, 1, 1});
-    const float h = 0.075f, w = 0.05f, t = 0.014f;  // half height, width, stroke (m)
+    const float h = 0.1f, w = 0.075f, t = 0.022f;  // half height, width, stroke (m)
     const auto horizontal = std::make_shared<engine::Mesh>(engine::BuildBox({w, t, 0.004f}));
     const auto vertical = std::make_shared<engine::Mesh>(engine::BuildBox({t, h, 0.004f}));
     // a..g: centre and whether it is horizontal.
@@ -202,12 +213,14 @@ FillTimer* BuildFillTimer(engine::SceneObject& parent, const glm::vec3& localPos
                                                             {{-w * 0.5f, h * 0.5f}, false},
                                                             {{0, 0}, true}}};
     for (int d = 0; d < FillTimer::kDigits; ++d) {
-        const float x = (d == 0 ? -1.0f : 1.0f) * (w * 0.5f + 0.02f);
+        engine::SceneObject* digit =
+            e.CreateObject("Digit" + std::to_string(d), &display->GetTransform());
+        parts.digits[d] = &digit->GetTransform();
         for (int s = 0; s < 7; ++s) {
             engine::SceneObject& seg =
-                Piece(*display, "Digit" + std::to_string(d) + "_" + std::to_string(s),
+                Piece(*digit, "Segment_" + std::to_string(s),
                       layout[s].second ? horizontal : vertical, digitMaterial);
-            seg.GetTransform().SetLocalPosition({x + layout[s].first.x, layout[s].first.y, 0.012f});
+            seg.GetTransform().SetLocalPosition({layout[s].first.x, layout[s].first.y, 0.012f});
             seg.SetActive(false);
             parts.segments[d][s] = &seg;
         }

@@ -23,9 +23,10 @@ class Timer;
 
 class FillTimer : public engine::Behaviour {
 public:
-    static constexpr int kWedges = 24;       // pieces of the ring
-    static constexpr int kDigits = 2;        // digits shown (99 seconds at most)
-    static constexpr float kRadius = 0.28f;  // m, the ring
+    static constexpr int kWedges = 24;             // pieces of the ring
+    static constexpr int kDigits = 2;              // digits shown (99 seconds at most)
+    static constexpr float kRadius = 0.32f;        // m, the ring
+    static constexpr float kDigitSpacing = 0.12f;  // m between the two digits' centres
 
     FillTimer();
     ~FillTimer() override;
@@ -36,6 +37,7 @@ public:
         engine::SceneObject* parentTimer = nullptr;
         std::vector<engine::SceneObject*> wedges;
         std::array<std::array<engine::SceneObject*, 7>, kDigits> segments{};
+        std::array<engine::Transform*, kDigits> digits{};  // the segments' parents
     };
     void SetParts(const Parts& parts);
 

@@ -92,7 +92,8 @@ void SurveillanceCamera::OnDestroy() {
     _rotationSequence.Kill();
     _pivotTween.Kill();
     _headTween.Kill();
-    if (FillTimer* timer = GetFillTimer()) timer->StopTimer();
+    // The countdown is a child destroyed with the camera, possibly already freed; it stops
+    // its own timer when it goes.
 }
 
 void SurveillanceCamera::PlaySound(int sound) {

@@ -12,6 +12,7 @@
 #include "game/progression/daily_reward_manager.h"
 #include "game/progression/gift_controller.h"
 #include "game/progression/rank_controller.h"
+#include "services/corvane/corvane_settings.h"
 
 #include <fmt/format.h>
 
@@ -137,6 +138,7 @@ void CheckCoreFolder(const fs::path& dataDir, Faults& faults) {
     Settings::Register<LevelThemesSettings>();
     Settings::Register<MaterialPalette>();
     Settings::Register<RankSettings>();
+    RegisterServicesSettings();
     Settings::Register<GiftSettings>();
     Settings::Register<DailyRewardSettings>();
     Settings::SetDataDir(dataDir);

@@ -13,6 +13,7 @@
 #include "engine/core/transform.h"
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy.h"
+#include "game/flow/bonus_level_builder.h"
 #include "game/flow/chase_level_builder.h"
 #include "game/flow/level.h"
 #include "game/flow/level_preset.h"
@@ -21,6 +22,7 @@
 #include "game/flow/scenery_piece.h"
 #include "game/flow/station_parts.h"
 #include "game/flow/tutorial_controller.h"
+#include "game/vehicles/car_models.h"
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -218,6 +220,11 @@ LevelBase* BuildLevel(engine::SceneObject& root, const LevelData& data,
         BuildScenery(root, data, *chase);
         return chase;
     }
+    if (data.bonus || data.bonusWithCar) {
+        LevelBase* bonus = BuildBonusLevel(root, data);
+        if (bonus) BuildScenery(root, data, *bonus);
+        return bonus;
+    }
     auto* level = root.AddComponent<Level>();
     engine::SceneObject& start = Child(root, "StartLevelPoint");
     level->SetAuthoredData(data.guid, data.theme, data.groupIcon, &Place(start, data.start));
@@ -229,6 +236,12 @@ LevelBase* BuildLevel(engine::SceneObject& root, const LevelData& data,
             stations.push_back(BuildStation(root, station, hooks, *level, enemies));
         }
         level->SetStations(std::move(stations));
+        if (data.escape->finishCar) {
+            engine::Engine& e = root.GetEngine();
+            if (!e.FindTemplate(kFinishCarTemplate)) RegisterVehicleTemplates(e);
+            if (engine::SceneObject* car = e.Instantiate(kFinishCarTemplate, &root.GetTransform()))
+                Place(*car, *data.escape->finishCar);
+        }
         level->SetEnemiesOnLevel(std::move(enemies));
     }
     BuildScenery(root, data, *level);

@@ -5,6 +5,7 @@
 // ValidateGameData.
 
 #include "game/enemies/enemy.h"
+#include "game/flow/bonus_level_data.h"
 #include "game/flow/level_types.h"
 #include "game/flow/scenery_piece.h"
 #include "game/player/weapon_type.h"
@@ -94,6 +95,8 @@ struct StationData {
 struct EscapeLevelData {
     std::vector<StationData> stations;
     std::optional<int> authoredEnemyCount;  // "enemyCount", checked against the stations
+    // The parked car whose door opens as the character reaches the last station.
+    std::optional<PoseData> finishCar;
     // Every enemy of every station: the number of kills that wins the level.
     int EnemyCount() const;
 };
@@ -140,8 +143,10 @@ struct LevelData {
     PoseData start;
     // The weapon the level is played with; the character takes it up at the level's start.
     WeaponType weapon = WeaponType::Bow;
-    std::optional<EscapeLevelData> escape;  // present exactly when kind is Escape
-    std::optional<ChaseLevelData> chase;    // present exactly when kind is Chase
+    std::optional<EscapeLevelData> escape;              // present exactly when kind is Escape
+    std::optional<ChaseLevelData> chase;                // present exactly when kind is Chase
+    std::optional<BonusLevelData> bonus;                // present exactly when kind is Bonus
+    std::optional<BonusWithCarLevelData> bonusWithCar;  // exactly when kind is BonusWithCar
     std::vector<SceneryPieceData> scenery;
 };
 

@@ -79,14 +79,28 @@ ClaimGiftPage* ClaimGiftPage::Create(engine::Transform& parent) {
     engine::BuildScope scope(e);
     engine::RectTransform* root = CreatePage(parent, "ClaimGiftPage");
     engine::Transform& t = root->GetTransform();
-    CreateBackdrop(t);
+    // Nearly opaque: the win page under it must not compete with the gift.
+    engine::Image* backdrop = CreateBackdrop(t);
+    backdrop->color = {0.05f, 0.06f, 0.16f, 0.93f};
+    backdrop->gradientColor = {0.02f, 0.03f, 0.10f, 0.97f};
     root->GetSceneObject().AddComponent<engine::CanvasGroup>();
     auto* page = root->GetSceneObject().AddComponent<ClaimGiftPage>();
 
-    engine::Image* rays = engine::CreateImage(t, "Rays", {1.0f, 0.86f, 0.3f, 0.28f}, {0.5f, 0.5f},
-                                              {0.0f, 250.0f}, {1300.0f, 1300.0f});
-    rays->shape = engine::ImageShape::Star;
-    rays->raycastTarget = false;
+    // A sunburst of ten rays (two stars a tenth of a turn apart) over a soft glow.
+    engine::Image* glow = engine::CreateImage(t, "Glow", {1.0f, 0.85f, 0.35f, 0.22f}, {0.5f, 0.5f},
+                                              {0.0f, 250.0f}, {760.0f, 760.0f});
+    glow->shape = engine::ImageShape::Ellipse;
+    glow->raycastTarget = false;
+    engine::RectTransform* rays =
+        engine::CreateUiElement(t, "Rays", {0.5f, 0.5f}, {0.0f, 250.0f}, {1500.0f, 1500.0f});
+    for (int i = 0; i < 2; ++i) {
+        engine::Image* star =
+            engine::CreateImage(rays->GetTransform(), "Star" + std::to_string(i),
+                                {1.0f, 0.86f, 0.3f, 0.16f}, {0.5f, 0.5f}, {0, 0}, {1500, 1500});
+        star->shape = engine::ImageShape::Star;
+        star->raycastTarget = false;
+        star->GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 36.0f * static_cast<float>(i)});
+    }
     page->_rotator = &rays->GetTransform();
     page->_titleText = CreateTitle(t, "Title", "NEW GIFT!", 150.0f, kWinTitle, {0.5f, 0.5f},
                                    {0.0f, 740.0f}, {1000.0f, 190.0f});
@@ -240,7 +254,9 @@ void ClaimGiftPage::Activate(GiftData* giftData) {
     pop(_giftNameText ? &_giftNameText->GetTransform() : nullptr, 0.5f);
     pop(_giftVisualParent, 0.75f);
     if (engine::CanvasGroup* down = _parentDownGroup) {
+        // The offer takes presses once it has faded in.
         down->alpha = 0.0f;
+        down->interactable = false;
         show.Append(engine::Tweens::Float([down] { return down->alpha; },
                                           [down](float a) { down->alpha = a; }, 1.0f, 0.5f)
                         .SetEase(engine::Ease::OutBack));
@@ -256,6 +272,10 @@ void ClaimGiftPage::Activate(GiftData* giftData) {
                          },
                          true)
                          .SetLink(self);
+    engine::CanvasGroup* down = _parentDownGroup;
+    show.AppendCallback([down] {
+        if (down) down->interactable = true;
+    });
     show.SetUpdate(true).SetLink(self);
     _showSequence = show;
 }

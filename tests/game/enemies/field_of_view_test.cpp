@@ -257,6 +257,47 @@ TEST_F(SightScene, AnInactiveConeNeitherSearchesNorDraws) {
     EXPECT_TRUE(fov->VisibleTargets().empty());
 }
 
+TEST_F(SightScene, TheFanIsCastOnlyWhenDrawnAndOnlyAfterAChangeInItsReach) {
+    auto version = [&] { return fov->ViewMesh()->Version(); };
+    FanWorld();
+    const uint64_t built = version();
+    const size_t clear = fov->ViewMesh()->Vertices().size();
+
+    // Asked for again with nothing changed: the fan stays as it was built.
+    FanWorld();
+    EXPECT_EQ(version(), built);
+    // Something outside the reach, or a body (bodies do not shape the fan), changes nothing.
+    Wall({0, 1.5f, 14}, {4, 3, 0.4f});
+    Body(AtEye(0, 5));
+    FanWorld();
+    EXPECT_EQ(version(), built);
+
+    // A wall that comes into reach, a wall that moves, a turn: built again each time.
+    engine::SceneObject* wall = Wall({0, 1.5f, 4}, {2, 3, 0.4f});
+    FanWorld();
+    const uint64_t walled = version();
+    EXPECT_NE(walled, built);
+    EXPECT_GT(fov->ViewMesh()->Vertices().size(), clear) << "the fan steps round the wall";
+    wall->GetTransform().SetPosition({0, 1.5f, 6});
+    FanWorld();
+    const uint64_t moved = version();
+    EXPECT_NE(moved, walled);
+    watcher->GetTransform().SetEulerAngles({0, 90, 0});
+    FanWorld();
+    EXPECT_NE(version(), moved);
+
+    // Asked for but neither drawn nor read: no rays are cast yet. The renderer's view of the
+    // mesh (which does not build it) still holds the old pose's fan.
+    const uint64_t turned = version();
+    watcher->GetTransform().SetEulerAngles({0, 0, 0});
+    Physics::SyncTransforms();
+    fov->DrawFieldOfView();
+    const auto& drawn = fov->GetMeshRenderer()->mesh;
+    EXPECT_EQ(drawn->Version(), turned);
+    EXPECT_NE(fov->ViewMesh()->Version(), turned) << "reading it builds it";
+    EXPECT_EQ(drawn->Version(), fov->ViewMesh()->Version());
+}
+
 TEST_F(SightScene, ViewCastReportsTheHitOrTheEndOfTheRay) {
     const engine::SceneObject* wall = Wall({0, 1.5f, 5}, {2, 3, 0.4f});
     Physics::SyncTransforms();

@@ -124,5 +124,17 @@ TEST_F(SurveillanceCameraTest, ABrokenCameraSeesNothing) {
     EXPECT_FALSE(Station().Enemies()[1]->IsAlert());
 }
 
+// A broken camera with its repair countdown running used to read the countdown after it
+// was freed when the level went (the sanitizer build catches the use after free).
+TEST_F(SurveillanceCameraTest, LevelGoesWhileTheRepairCountdownRuns) {
+    ASSERT_TRUE(PlayLevel("level_camera"));
+    SurveillanceCamera* camera = Camera();
+    ASSERT_NE(camera, nullptr);
+    camera->Interact(camera->GetTransform().Position());
+    ASSERT_TRUE(camera->GetFillTimer()->IsRunning());
+    e.Destroy(&CurrentLevel()->GetSceneObject());
+    Play(0.5f);
+}
+
 }  // namespace
 }  // namespace fletch

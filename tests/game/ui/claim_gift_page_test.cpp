@@ -40,6 +40,8 @@ TEST(ClaimGiftPage, ARankUpOpensTheGiftWhoseOfferOpensAndWearsItThenClaimGoesOn)
     EXPECT_EQ(bow->UnlockType, UnlockGiftType::RandomUnlock);
     EXPECT_FALSE(g.Shown(kClaim));
     EXPECT_FALSE(page->IsNoThanksShown());
+    g.TapOn(kGet);  // still fading in: the offer takes no press yet
+    EXPECT_FALSE(bow->IsOpened());
     g.Run(4.0f);  // the show (2.25 s) and the no-thanks delay (1.5 s)
     EXPECT_TRUE(page->IsNoThanksShown());
     EXPECT_EQ(static_cast<int>(PrefsContainer::Level), 0);
@@ -112,6 +114,7 @@ TEST(ClaimGiftPage, WithEverySkinOpenTheXpBoxCreditsAndLeavesByItself) {
     auto* xp = dynamic_cast<XpGiftData*>(g.gm->GetClaimGiftPage()->OpeningGift());
     ASSERT_NE(xp, nullptr);
     EXPECT_TRUE(g.Shown("UI/ClaimGiftPage/GiftVisual/XpBox"));
+    g.Run(2.0f);
     const int before = PrefsContainer::XP;
     g.TapOn(kGet);
     EXPECT_EQ(static_cast<int>(PrefsContainer::XP), before + xp->Xp);

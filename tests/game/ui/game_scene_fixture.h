@@ -23,8 +23,10 @@
 #include "game/flow/level_with_car.h"
 #include "game/vehicles/car_bot.h"
 #include "game/vehicles/enemy_in_car.h"
+#include "services/advertising/advertising_manager.h"
 #include "services/analytics/analytics_manager.h"
 #include "services/analytics/analytics_sink.h"
+#include "services/corvane/corvane_callbacks.h"
 #include "ui/pause_manager.h"
 #include "ui/press_guard.h"
 
@@ -40,10 +42,12 @@ constexpr float kDt = 1.0f / 60;
 
 class GameScene {
 public:
-    // Opens an empty store at `storedLevel`, builds the scene and runs its first frame. The
-    // daily reward counts as claimed today unless `isDailyWaiting` (from the level it shows
-    // on, its page would open over the start screen).
-    explicit GameScene(int storedLevel = 0, engine::EngineConfig config = {},
+    // Opens an empty store at `storedLevel`, builds the scene and runs its first frame.
+    // `adsToggle`: the advertising manager starts with the cheat "Ads toggle" on, so every
+    // rewarded offer pays at once (there is no ad network in this scene). The daily reward
+    // counts as claimed today unless `isDailyWaiting` (from the level it shows on, its page
+    // would open over the start screen).
+    explicit GameScene(int storedLevel = 0, engine::EngineConfig config = {}, bool adsToggle = true,
                        bool isDailyWaiting = false)
         : e(config) {
         namespace fs = std::filesystem;
@@ -59,6 +63,10 @@ public:
             LevelCatalogue::Load(fs::path(FLETCH_SOURCE_DIR) / "data" / "levels"));
         RegisterDressedLevelTemplates(e, *catalogue);
         e.CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
+        CorvaneCallbacks::ResetForTests();
+        AdvertisingManager::SetStartWithAdsOff(adsToggle);
+        e.CreateObject("AdvertisingManager")->AddComponent<AdvertisingManager>();
+        AdvertisingManager::SetStartWithAdsOff(false);
         e.CreateObject("InputController")->AddComponent<InputController>();
         BuildGameScene(e, catalogue);
         gm = GameManager::Instance();
@@ -109,6 +117,13 @@ public:
                                 rider->Kill(rider->HeadPoint().Position());
                 e.Step(kDt);
             }
+            ASSERT_EQ(gm->GetGameState(), GameState::Win);
+            return;
+        }
+        if (gm->GetLevelManager()->CurrentLevel().IsBonusLevel()) {
+            // A gallery is won when its countdown runs out.
+            for (int i = 0; i < 60 * 150 && gm->GetGameState() == GameState::Gameplay; ++i)
+                e.Step(kDt);
             ASSERT_EQ(gm->GetGameState(), GameState::Win);
             return;
         }

@@ -264,8 +264,10 @@ TEST(EndPages, RateUsWindowShowsOnceWhenDueAndCloses) {
     EXPECT_FALSE(rate->IsNeedShow());  // cleared: once per scheduling
     g.e.Step(testing_pages::kDt);
     ASSERT_TRUE(g.Shown("UI/RateUs"));
+    g.Run(RateUs::kSlideTime);  // slides in; presses count once it is up
     g.Settle();
     g.TapOn("UI/RateUs/Panel/Later");
+    g.Run(RateUs::kSlideTime);  // and out
     EXPECT_FALSE(g.Shown("UI/RateUs"));
     rate->SetupOnNextDay();
     EXPECT_FALSE(rate->IsNeedShow());  // tomorrow
@@ -274,7 +276,7 @@ TEST(EndPages, RateUsWindowShowsOnceWhenDueAndCloses) {
 TEST(DailyPage, AWaitingRewardOpensByItselfFromItsLevelAndIsClaimedOnce) {
     for (const int level : {4, 5}) {
         SCOPED_TRACE(level);
-        GameScene g(level, {}, true);
+        GameScene g(level, {}, true, true);
         EXPECT_EQ(g.Shown("UI/DailyRewardPage"), level >= 5);
         if (level < 5) continue;
         EXPECT_TRUE(g.Shown("UI/DailyRewardPage/Panel/Claim"));

@@ -25,6 +25,19 @@ protected:
         int count = 0;
         bool lastByPlayer = false;
     };
+    // A real arrow fired from 3 m above the car's body straight down into it.
+    ArrowAmmo* ShootBody(CarBot& car) {
+        engine::Transform* body = car.GetTransform().Find("Body");
+        EXPECT_NE(body, nullptr);
+        if (!body) return nullptr;
+        ArrowAmmo* arrow = BuildArrow(*e.CreateObject("TestArrow"), 30.0f);
+        arrow->GetTransform().SetPositionAndRotation(
+            body->Position() + glm::vec3(0, 3.0f, 0),
+            engine::LookRotation(glm::vec3(0, -1, 0), glm::vec3(0, 0, 1)));
+        arrow->Shoot();
+        for (int i = 0; i < 30 && !arrow->IsHitted(); ++i) e.Step(kDt);
+        return arrow;
+    }
     std::shared_ptr<Deaths> Record(CarBot& car) {
         auto deaths = std::make_shared<Deaths>();
         car.OnKilled.Add([deaths](bool byPlayer, CarBot*) {
@@ -84,6 +97,19 @@ TEST_F(CarBotTest, ThreeProjectileHitsOnTheBodyGiveSmokeFireThenTheExplosion) {
     // The explosion's two coins, 1 m above the car.
     EXPECT_EQ(gm->GetXpDropper()->DroppedCount() - dropsBefore, 2);
     EXPECT_EQ(Chase()->KilledCars(), 1);
+}
+
+TEST_F(CarBotTest, WithTheAmmoEffectSettingOneHitDestroysTheCarWithTheBowsLook) {
+    gm->_isKillCarWithAmmoEffect = true;
+    StartPlay();
+    CarBot* car = WaitForFollowingCar();
+    ASSERT_NE(car, nullptr);
+    ArrowAmmo* arrow = ShootBody(*car);
+    ASSERT_TRUE(arrow && arrow->IsHitted());
+    EXPECT_FALSE(car->IsLive());
+    EXPECT_EQ(Chase()->KilledCars(), 1);
+    // The plain bow: a destruction style from the level manager's bag, with its sound.
+    EXPECT_EQ(car->Destructions().size(), 1u);
 }
 
 TEST_F(CarBotTest, ACarSixtyUnitsFromItsTargetIsDroppedWithoutCredit) {
@@ -180,6 +206,39 @@ TEST_F(CarBotTest, DestructionLooksPlayTheirParts) {
     EXPECT_LE(broken, 2);
     car->DestructWithEffect(static_cast<CarDestructionType>(7), true);
     EXPECT_EQ(car->Destructions().size(), 1u) << "an unknown style does nothing";
+}
+
+}  // namespace
+}  // namespace fletch
+
+namespace fletch {
+namespace {
+
+class BalloonCarTest : public ::testing::Test, protected testing_chase::ChaseScene {
+protected:
+    BalloonCarTest() : ChaseScene(false, "chase_004") {}
+};
+
+TEST_F(BalloonCarTest, ShootingTheBalloonRiderBlowsUpHisCar) {
+    StartPlay();
+    EnemyInCar* balloon = nullptr;
+    CarBot* car = nullptr;
+    for (int tries = 0; tries < 6 && !balloon; ++tries) {
+        car = WaitForFollowingCar();
+        ASSERT_NE(car, nullptr);
+        for (EnemyInCar* e : car->EnemiesInCar())
+            if (e->_isExplosionEnemy && e->GetSceneObject().ActiveInHierarchy()) balloon = e;
+        if (!balloon) ShootDriver(*car);  // a plain jeep: the next one
+    }
+    ASSERT_NE(balloon, nullptr) << "no balloon jeep came";
+    const int killed = Chase()->KilledCars();
+    balloon->Kill(balloon->HeadPoint().Position());
+    EXPECT_FALSE(car->IsLive());
+    EXPECT_EQ(Chase()->KilledCars(), killed + 1);
+    EXPECT_FALSE(car->GetTransform().Find("EnemyInCar_1/Balloon")->GetSceneObject().ActiveSelf());
+    EXPECT_TRUE(
+        car->GetTransform().Find("EnemyInCar_1/BalloonBurst")->GetSceneObject().ActiveSelf());
+    for (EnemyInCar* e : car->EnemiesInCar()) EXPECT_FALSE(e->IsLive());
 }
 
 }  // namespace

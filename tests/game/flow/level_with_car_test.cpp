@@ -3,11 +3,13 @@
 #include "core/pools/pool.h"
 #include "engine/world/physics_system.h"
 #include "game/flow/runtime_environmant_controller.h"
+#include "game/flow/targets_manager.h"
 #include "game/player/main_character.h"
 #include "game/vehicles/background_car.h"
 #include "tests/game/vehicles/chase_scene.h"
 #include "ui/pages/gameplay_page.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace fletch {
@@ -123,13 +125,43 @@ TEST_F(ChaseLevelTest, DestroyingTheCarCountWinsEvenWithAnotherCarAlive) {
     EXPECT_TRUE(TutorialController::IsComplete(TutorialState::FirstShootOnLevelWithCar));
 }
 
-TEST_F(ChaseLevelTest, TheFirstCarOfTheLessonHasEveryRiderMarked) {
+// Whether the targets manager shows a marker over the rider.
+bool Marked(GameManager& gm, Enemy& e) {
+    const TargetsManager& tm = *gm.GetTargetsManager();
+    return tm.Find(&e.GetTransform(), TargetType::Enemy) ||
+           tm.Find(&e.HeadPoint(), TargetType::Enemy);
+}
+
+TEST_F(ChaseLevelTest, TheLessonMarksEveryRiderOfTheFirstCarAndTheDriverOfTheNext) {
+    StartPlay();
+    CarBot* first = WaitForFollowingCar();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Chase()->CarsInGroupCount(), 1) << "one car at a time during the lesson";
+    size_t riders = 0;
+    for (EnemyInCar* e : first->EnemiesInCar()) {
+        if (!e->GetSceneObject().ActiveInHierarchy()) continue;
+        ++riders;
+        EXPECT_TRUE(Marked(*gm, *e)) << e->GetSceneObject().Name();
+    }
+    EXPECT_EQ(gm->GetTargetsManager()->Count(TargetType::Enemy), riders);
+    ShootDriver(*first);
+    EXPECT_EQ(gm->GetTargetsManager()->Count(TargetType::Enemy), 0u) << "markers go with the kills";
+    CarBot* second = WaitForFollowingCar();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(gm->GetTargetsManager()->Count(TargetType::Enemy), 1u);
+    EXPECT_TRUE(Marked(*gm, *Driver(*second)));
+}
+
+TEST_F(ChaseLevelTest, TheSuperShotKillsEveryRiderAndTheirCars) {
     StartPlay();
     CarBot* car = WaitForFollowingCar();
     ASSERT_NE(car, nullptr);
-    EXPECT_EQ(Chase()->CarsInGroupCount(), 1) << "one car at a time during the lesson";
-    // Only one car spawned so far; nothing else was marked.
-    EXPECT_EQ(Chase()->CarsOnLevel().size(), 1u);
+    Chase()->KillAllEnemies(glm::vec3(0.0f));
+    for (EnemyInCar* e : car->EnemiesInCar())
+        if (e->GetSceneObject().ActiveInHierarchy()) EXPECT_FALSE(e->IsLive());
+    EXPECT_FALSE(car->IsLive()) << "the driver's death stops the car";
+    EXPECT_EQ(Chase()->KilledCars(), 1);
 }
 
 TEST_F(ChaseLevelTest, ARevivedChaseKeepsItsCounters) {
