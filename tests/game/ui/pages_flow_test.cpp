@@ -1,5 +1,6 @@
 // The pages of the Game scene driven the way a player drives them: presses on the screen.
 
+#include "game/progression/key_cage.h"
 #include "game_scene_fixture.h"
 
 #include "engine/scene/scene_camera.h"
@@ -298,6 +299,29 @@ TEST(DailyPage, AWaitingRewardOpensByItselfFromItsLevelAndIsClaimedOnce) {
         EXPECT_FALSE(g.Shown("UI/DailyRewardPage/Panel/Claim"));
         EXPECT_TRUE(g.Shown("UI/DailyRewardPage/Panel/Return"));
     }
+}
+
+}  // namespace
+}  // namespace fletch
+
+namespace fletch {
+namespace {
+
+TEST(KeyCageInGame, TheFirstLevelsCageIsShownAndAShotAddsOneKey) {
+    testing_pages::GameScene g;
+    Level* level = g.CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    KeyCage* cage = nullptr;
+    for (LevelPreset* preset : level->LevelPresets())
+        for (KeyCageBase* c : preset->ActiveKeyCages())
+            if (!cage) cage = dynamic_cast<KeyCage*>(c);
+    ASSERT_NE(cage, nullptr) << "the first station's cage is the level's guaranteed one";
+    EXPECT_TRUE(cage->GetSceneObject().ActiveInHierarchy());
+    EXPECT_EQ(cage->GetSceneObject().Tag(), "Interact");
+    cage->Interact(cage->GetTransform().Position());
+    cage->Interact(cage->GetTransform().Position());
+    EXPECT_EQ(PrefsContainer::LootKey, 1);
+    EXPECT_TRUE(PrefsContainer::IsTutorialLootKey);
 }
 
 }  // namespace
