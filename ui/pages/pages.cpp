@@ -49,25 +49,6 @@ engine::RectTransform* CreateDimmedPage(engine::Transform& parent, std::string n
     return root;
 }
 
-void CreateStars(engine::Transform& parent, float y, int count, float size) {
-    for (int i = 0; i < count; ++i) {
-        const float offset = (static_cast<float>(i) - 0.5f * static_cast<float>(count - 1));
-        // The middle star stands higher and larger, as on a podium.
-        const bool middle = count % 2 == 1 && i == count / 2;
-        engine::Image* star =
-            engine::CreateImage(parent, "Star" + std::to_string(i), kGold, {0.5f, 0.5f},
-                                {offset * size * 1.05f, y + (middle ? size * 0.25f : 0.0f)},
-                                glm::vec2(middle ? size * 1.2f : size));
-        star->shape = engine::ImageShape::Star;
-        star->gradient = true;
-        star->gradientColor = {1.0f, 0.6f, 0.08f, 1.0f};
-        star->outlineColor = kOutline;
-        star->outlineWidth = 8.0f;
-        star->shadowColor = {0.0f, 0.0f, 0.0f, 0.35f};
-        star->raycastTarget = false;
-    }
-}
-
 std::string LevelLine() {
     return "LEVEL " + std::to_string(PrefsContainer::Level + 1);
 }
