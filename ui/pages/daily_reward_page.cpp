@@ -24,7 +24,7 @@ constexpr float kTileGap = 24.0f;           // canvas units between tiles
 constexpr int kTilesPerRow = 4;
 constexpr glm::vec4 kTileColour{0.86f, 0.90f, 1.0f, 1.0f};
 constexpr glm::vec4 kSkinsTileColour{0.93f, 0.84f, 1.0f, 1.0f};
-constexpr glm::vec4 kClaimedShade{0.10f, 0.12f, 0.22f, 0.62f};
+constexpr glm::vec4 kClaimedShade{0.10f, 0.12f, 0.22f, 0.9f};  // hides the claimed reward
 
 DailyRewardManager* Manager() {
     GameManager* gm = GameManager::Instance();
