@@ -8,6 +8,7 @@
 #include "core/settings/settings.h"
 #include "engine/assets/data_dir.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/debugui/debug_ui.h"
@@ -136,6 +137,9 @@ std::unique_ptr<fletch::Autoplayer> MakeAutoplayer(engine::Engine& engine,
                     a.levelIndex, a.kind.c_str(),
                     std::string(fletch::AutoplayResultName(a.result)).c_str(), a.gameSeconds,
                     a.shots, a.shots == 1 ? "" : "s", a.attempt);
+        if (a.kills >= 0)
+            std::printf("autoplay: bonus level %d: %d kills, %d experience\n", a.levelIndex,
+                        a.kills, a.experience);
         std::fflush(stdout);
     };
     return player;
@@ -237,7 +241,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     const auto t0 = Clock::now();
     const double g0 = engine.GetTime().gameTime;
     while (window->PumpEvents(engine)) {
-        if (!window->HasFocus() && o.frames < 0 && !o.autoplay) {
+        if (!window->HasFocus() && o.frames < 0 && !o.autoplay && !g_session.replayer) {
             // Paused and silent while the window is in the background.
             engine::AudioSystem& audio = engine::AudioSystem::Of(engine);
             const float volume = audio.ListenerVolume();
@@ -397,6 +401,7 @@ int main(int argc, char** argv) {
 
     engine::EngineConfig config;
     config.seed = o.seed;
+    if (o.now) engine::Clock::SetNow(*o.now);
     if (g_session.replayer) {
         // A replay touches neither the player's store nor the analytics file.
         g_session.replayer->OpenStartPrefs();

@@ -58,7 +58,7 @@ constexpr float kScreenMargin = 8.0f;
 // Page buttons that close a popup over the game, pressed whenever one shows.
 constexpr std::string_view kPopupButtons[] = {
     "UI/RateUs/Panel/Later",
-    "UI/DailyRewardPage/Panel/Close",
+    "UI/DailyRewardPage/Panel/Return",
 };
 
 Level* CurrentLevel() {
@@ -189,6 +189,7 @@ void Autoplayer::EndAttempt(AutoplayResult result) {
     if (_finger == Finger::Aiming) Queue(static_cast<int>(engine::PointerAction::Up), _fingerAt);
     _finger = Finger::Up;
     _current.result = result;
+    NoteBonusResult();
     _current.gameSeconds = Now() - _phaseSince;
     _attempts.push_back(_current);
     if (onAttempt) onAttempt(_current);
@@ -235,8 +236,10 @@ void Autoplayer::BeforeFrame() {
                 return;
             }
             Level* level = CurrentLevel();
-            if (!IsChaseLevel() && (!level || !level->IsNavMeshBuilt())) return;
+            if (!IsChaseLevel() && !IsBonusLevel() && (!level || !level->IsNavMeshBuilt())) return;
             if (Now() - _phaseSince < kStartScreenSettle) return;
+            if (_rewards.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
+                return;
             if (DismissPopups()) return;
             if (_gifts.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
                 return;
@@ -251,6 +254,8 @@ void Autoplayer::BeforeFrame() {
             if (state == GameState::Gameplay) {
                 if (IsChaseLevel())
                     PlayChase();
+                else if (IsBonusLevel())
+                    PlayBonus();
                 else
                     Play();
             } else if (_finger == Finger::Aiming) {

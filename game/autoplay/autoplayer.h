@@ -10,6 +10,7 @@
 
 #include "game/autoplay/autoplay_ads.h"
 #include "game/autoplay/gift_steps.h"
+#include "game/autoplay/reward_steps.h"
 #include "game/autoplay/sight_judge.h"
 
 #include <glm/vec2.hpp>
@@ -54,6 +55,9 @@ struct AutoplayAttempt {
     AutoplayResult result = AutoplayResult::Won;
     double gameSeconds = 0;  // from the start tap to the win or loss
     int shots = 0;           // releases that fired
+    // Bonus levels (autoplayer_bonus.cpp): the kills and the experience earned; -1 elsewhere.
+    int kills = -1;
+    int experience = -1;
 };
 
 class Autoplayer {
@@ -87,6 +91,7 @@ private:
     double Now() const;
     bool PressButton(std::string_view path);
     autoplay::GiftSteps _gifts;
+    autoplay::RewardSteps _rewards;
     bool DismissPopups();
     void Play();
     void StartAttempt();
@@ -114,6 +119,12 @@ private:
     bool PickChaseTarget(glm::vec2& pixel, const void*& target) const;
     bool ChaseTargetOnScreen(const engine::Transform& owner, glm::vec3 point,
                              const glm::vec3& velocity, glm::vec2& pixel) const;
+
+    // Bonus levels (autoplayer_bonus.cpp): the running enemies of the gallery.
+    bool IsBonusLevel() const;
+    void PlayBonus();
+    bool PickBonusTarget(glm::vec2& pixel, const void*& target) const;
+    void NoteBonusResult();
 
     engine::Engine& _engine;
     AutoplayOptions _options;

@@ -1,4 +1,5 @@
 #include "game/flow/level_builder.h"
+#include "game/progression/key_cage.h"
 
 #include "engine/world/navigation.h"
 #include "game/enemies/armored_enemy.h"
@@ -12,6 +13,7 @@
 #include "engine/core/transform.h"
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy.h"
+#include "game/flow/bonus_level_builder.h"
 #include "game/flow/chase_level_builder.h"
 #include "game/flow/level.h"
 #include "game/flow/level_preset.h"
@@ -160,7 +162,10 @@ LevelPreset* BuildStation(engine::SceneObject& root, const StationData& data,
     for (size_t i = 0; i < data.keyCages.size(); ++i) {
         engine::SceneObject& cage = Child(object, fmt::format("KeyCage_{}", i));
         Place(cage, data.keyCages[i].pose);
-        if (hooks.buildKeyCage) hooks.buildKeyCage(cage, data.keyCages[i]);
+        if (hooks.buildKeyCage)
+            hooks.buildKeyCage(cage, data.keyCages[i]);
+        else
+            BuildKeyCage(cage, data.keyCages[i]);
     }
     preset->SetParts(std::move(parts));
     return preset;
@@ -214,6 +219,11 @@ LevelBase* BuildLevel(engine::SceneObject& root, const LevelData& data,
         LevelBase* chase = BuildChaseLevel(root, data);
         BuildScenery(root, data, *chase);
         return chase;
+    }
+    if (data.bonus || data.bonusWithCar) {
+        LevelBase* bonus = BuildBonusLevel(root, data);
+        if (bonus) BuildScenery(root, data, *bonus);
+        return bonus;
     }
     auto* level = root.AddComponent<Level>();
     engine::SceneObject& start = Child(root, "StartLevelPoint");

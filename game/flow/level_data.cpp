@@ -393,10 +393,7 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     level.guid = r.String("guid");
     if (level.guid.empty()) r.Fail("guid", "must not be empty");
     level.kind = r.Enum<LevelType>("kind", kLevelTypeNames);
-    if (level.kind != LevelType::Escape && level.kind != LevelType::Chase) {
-        r.Fail("kind", fmt::format("levels of kind {} are not supported by this build yet",
-                                   EnumExtensions::Name(level.kind)));
-    }
+    if (level.kind == LevelType::Nan) r.Fail("kind", "Nan is not a kind of level");
     for (const KindBlock& block : kKindBlocks) {
         if (block.kind != level.kind && r.Has(block.key)) {
             r.Fail(block.key,
@@ -414,6 +411,9 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     level.weapon = r.Enum<WeaponType>("weapon", kWeaponNames, level.weapon);
     if (level.kind == LevelType::Escape) level.escape = ReadEscape(r.Object("escape"));
     if (level.kind == LevelType::Chase) level.chase = ReadChase(r.Object("chase"));
+    if (level.kind == LevelType::Bonus) level.bonus = ReadBonusBlock(r.Object("bonus"));
+    if (level.kind == LevelType::BonusWithCar)
+        level.bonusWithCar = ReadBonusWithCarBlock(r.Object("bonusWithCar"));
     const std::vector<JsonReader> scenery = r.OptionalList("scenery");
     CheckLength(r, "scenery", scenery.size());
     for (size_t i = 0; i < scenery.size(); ++i) level.scenery.push_back(ReadPiece(scenery[i], i));

@@ -49,25 +49,6 @@ engine::RectTransform* CreateDimmedPage(engine::Transform& parent, std::string n
     return root;
 }
 
-void CreateStars(engine::Transform& parent, float y, int count, float size) {
-    for (int i = 0; i < count; ++i) {
-        const float offset = (static_cast<float>(i) - 0.5f * static_cast<float>(count - 1));
-        // The middle star stands higher and larger, as on a podium.
-        const bool middle = count % 2 == 1 && i == count / 2;
-        engine::Image* star =
-            engine::CreateImage(parent, "Star" + std::to_string(i), kGold, {0.5f, 0.5f},
-                                {offset * size * 1.05f, y + (middle ? size * 0.25f : 0.0f)},
-                                glm::vec2(middle ? size * 1.2f : size));
-        star->shape = engine::ImageShape::Star;
-        star->gradient = true;
-        star->gradientColor = {1.0f, 0.6f, 0.08f, 1.0f};
-        star->outlineColor = kOutline;
-        star->outlineWidth = 8.0f;
-        star->shadowColor = {0.0f, 0.0f, 0.0f, 0.35f};
-        star->raycastTarget = false;
-    }
-}
-
 std::string LevelLine() {
     return "LEVEL " + std::to_string(PrefsContainer::Level + 1);
 }
@@ -477,32 +458,6 @@ ChestsPage* ChestsPage::Create(engine::Transform& parent) {
 
 void ChestsPage::Done() {
     if (GameManager* gm = GameManager::Instance()) gm->NextLevel(false);
-}
-
-DailyRewardPage* DailyRewardPage::Create(engine::Transform& parent) {
-    engine::BuildScope scope(parent.GetSceneObject().GetEngine());
-    engine::RectTransform* root = CreateDimmedPage(parent, "DailyRewardPage");
-    engine::Transform& t = root->GetTransform();
-    engine::Image* panel = CreatePanel(t, "Panel", {0.0f, 0.0f}, {880.0f, 900.0f});
-    CreatePanelText(panel->GetTransform(), "Title", "DAILY REWARD", 90.0f, {0.0f, 300.0f},
-                    {760.0f, 130.0f});
-    CreateCoin(panel->GetTransform(), "Coin", {0.5f, 0.5f}, {0.0f, 60.0f}, 220.0f);
-    CreatePanelText(panel->GetTransform(), "Soon", "COME BACK EVERY DAY", 54.0f, {0.0f, -130.0f},
-                    {760.0f, 90.0f});
-    engine::Button* close =
-        engine::CreateButton(panel->GetTransform(), "Close", "CLOSE", {0.5f, 0.0f}, {0.0f, 160.0f},
-                             {560.0f, 180.0f}, ButtonStyle(ButtonKind::Calm));
-    auto* page = root->GetSceneObject().AddComponent<DailyRewardPage>();
-    page->_closeButton = close;
-    close->onClick.AddListener([page] { page->Close(); });
-    return page;
-}
-
-void DailyRewardPage::Close() {
-    GetSceneObject().SetActive(false);
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->GetTapToStart() && gm->GetGameState() == GameState::TapToPlay)
-        gm->GetTapToStart()->GetSceneObject().SetActive(true);
 }
 
 }  // namespace fletch

@@ -132,7 +132,7 @@ TEST(StartScreen, DailyButtonShowsFromTheDailyRewardLevel) {
         EXPECT_FALSE(g.Shown("UI/TapToStart"));
         EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
         g.Settle();
-        g.TapOn("UI/DailyRewardPage/Panel/Close");
+        g.TapOn("UI/DailyRewardPage/Panel/Return");
         EXPECT_FALSE(g.Shown("UI/DailyRewardPage"));
         EXPECT_TRUE(g.Shown("UI/TapToStart"));
     }
@@ -271,6 +271,33 @@ TEST(EndPages, RateUsWindowShowsOnceWhenDueAndCloses) {
     EXPECT_FALSE(g.Shown("UI/RateUs"));
     rate->SetupOnNextDay();
     EXPECT_FALSE(rate->IsNeedShow());  // tomorrow
+}
+
+TEST(DailyPage, AWaitingRewardOpensByItselfFromItsLevelAndIsClaimedOnce) {
+    for (const int level : {4, 5}) {
+        SCOPED_TRACE(level);
+        GameScene g(level, {}, true, true);
+        EXPECT_EQ(g.Shown("UI/DailyRewardPage"), level >= 5);
+        if (level < 5) continue;
+        EXPECT_TRUE(g.Shown("UI/DailyRewardPage/Panel/Claim"));
+        EXPECT_TRUE(g.Shown("UI/DailyRewardPage/Panel/ClaimX2"));
+        EXPECT_FALSE(g.Shown("UI/DailyRewardPage/Panel/Return"));
+        EXPECT_TRUE(g.Shown("UI/DailyRewardPage/Panel/Rewards/Day_1/ClaimBackground"));
+        EXPECT_FALSE(g.Shown("UI/DailyRewardPage/Panel/Rewards/Day_2/ClaimBackground"));
+        const int xp = PrefsContainer::XP;
+        g.Settle();
+        g.TapOn("UI/DailyRewardPage/Panel/ClaimX2");
+        EXPECT_EQ(PrefsContainer::XP, xp + 300);
+        EXPECT_EQ(PrefsContainer::DailyRewardIndex, 1);
+        EXPECT_FALSE(g.Shown("UI/DailyRewardPage"));
+        EXPECT_TRUE(g.Shown("UI/TapToStart"));
+        // Opened again the same day: day 1 claimed, nothing to claim, only the way back.
+        g.TapOn("UI/TapToStart/DailyRewardButton");
+        EXPECT_TRUE(g.Shown("UI/DailyRewardPage/Panel/Rewards/Day_1/Claimed"));
+        EXPECT_FALSE(g.Shown("UI/DailyRewardPage/Panel/Rewards/Day_2/Claimed"));
+        EXPECT_FALSE(g.Shown("UI/DailyRewardPage/Panel/Claim"));
+        EXPECT_TRUE(g.Shown("UI/DailyRewardPage/Panel/Return"));
+    }
 }
 
 }  // namespace
