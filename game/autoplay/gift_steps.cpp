@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::string_view kClaimPage = "UI/ClaimGiftPage";
 constexpr std::string_view kGetGift = "UI/ClaimGiftPage/Down/GetGift";
+constexpr std::string_view kGetGiftLoading = "UI/ClaimGiftPage/Down/GetGift/Loading";
+constexpr std::string_view kNoThanks = "UI/ClaimGiftPage/Down/NoThanks";
 constexpr std::string_view kClaim = "UI/ClaimGiftPage/ClaimParent/Claim";
 const std::string kWindow = "UI/TapToStart/SkinSelectorWindow/Panel/";
 constexpr int kMaxTiles = 12;
@@ -51,6 +53,7 @@ std::string TilePath(int i) {
 
 void GiftSteps::LevelEnded() {
     _winSince = -1;
+    _askedAt = -1;
     ++_levels;
 }
 
@@ -58,22 +61,39 @@ bool GiftSteps::OnWin(double now, const Press& press, bool& leaving) {
     if (_winSince < 0) _winSince = now;
     if (Shown(kClaimPage)) {
         if (Shown(kGetGift)) {
+            // No advertisement ready (the offer spins its loading mark), or one asked for and
+            // not granted: the no-thanks goes on once it shows.
+            if (Shown(kGetGiftLoading) || (_askedAt >= 0 && now - _askedAt > kAdWait)) {
+                if (press(kNoThanks)) {
+                    leaving = true;
+                    _askedAt = -1;
+                }
+                return true;
+            }
+            if (_askedAt >= 0) return true;  // the advertisement is on its way
             // What the page shows: its name, and whether the picture is a skin of hands.
             const std::string name = TextOf(std::string(kClaimPage) + "/GiftName");
             const bool xpBox = Shown(std::string(kClaimPage) + "/GiftVisual/XpBox");
             if (press(kGetGift)) {
-                leaving = true;
-                ++_claimed;
-                if (!xpBox) {
-                    _wonName = name;
-                    _wonHand = false;
-                    for (const auto& [hand, handName] : EnumNames<HandType>::Values)
-                        if (Shown(std::string(kClaimPage) + "/GiftVisual/Hand." +
-                                  std::string(handName)))
-                            _wonHand = true;
-                }
+                _askedAt = now;
+                _askedName = xpBox ? std::string() : name;
+                _askedHand = false;
+                for (const auto& [hand, handName] : EnumNames<HandType>::Values)
+                    if (Shown(std::string(kClaimPage) + "/GiftVisual/Hand." +
+                              std::string(handName)))
+                        _askedHand = true;
             }
             return true;
+        }
+        if (_askedAt >= 0) {
+            // The offer went: the gift was granted.
+            leaving = true;
+            ++_claimed;
+            _askedAt = -1;
+            if (!_askedName.empty()) {
+                _wonName = _askedName;
+                _wonHand = _askedHand;
+            }
         }
         if (Shown(kClaim)) press(kClaim);
         return true;  // or the XP box, which leaves by itself

@@ -1,9 +1,10 @@
 #pragma once
 // The autoplayer's part in gifts and skins, by presses only: after a win it lets the payout
 // run, and when a rank-up opens the claim-gift page it takes the gift (GET IT, then CLAIM;
-// an XP box leaves by itself). On the start screen, after a skin was won and now and then
-// besides, it opens the skin window, goes to the won skin's page, equips the skin it won
-// (or, on a plain visit, another opened one) and closes the window.
+// an XP box leaves by itself), or with no advertisement to watch it goes on with NO, THANKS. On the
+// start screen, after a skin was won and now and then besides, it opens the skin window, goes to
+// the won skin's page, equips the skin it won (or, on a plain visit, another opened one) and closes
+// the window.
 
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@ public:
     static constexpr double kPayoutWait = 2.4;  // game s after a win before going on
     static constexpr double kStepWait = 0.45;   // game s between the window's presses
     static constexpr int kVisitEvery = 3;       // levels between plain visits of the window
+    static constexpr double kAdWait = 20.0;     // game s after GET IT before giving up on it
 
     // While the game shows the win: true when this frame is taken (waiting, or a press of
     // the claim-gift page); `leaving` is set once the press that ends the win was made.
@@ -36,6 +38,9 @@ private:
     int FindTile(const std::string& name) const;
 
     double _winSince = -1;
+    double _askedAt = -1;    // GET IT pressed at (game s); -1: not asked on this showing
+    std::string _askedName;  // the skin asked for ("" for an XP box)
+    bool _askedHand = false;
     double _stepAt = 0;
     int _levels = 0;
     int _claimed = 0;

@@ -256,9 +256,9 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.winPage = WinPage::Create(ui);
     p.claimGiftPage = ClaimGiftPage::Create(ui);
     {
-        // Claimed or declined, the rank-up gift goes on like the win page's continue.
+        // Claimed or declined, the rank-up gift leaves the win.
         WinPage* win = p.winPage;
-        p.claimGiftPage->OnClaim.Add(win, [win] { win->Continue(); });
+        p.claimGiftPage->OnClaim.Add(win, [win] { win->NextEvent(); });
     }
     p.losePage = LosePage::Create(ui);
     p.chestsPage = ChestsPage::Create(ui);

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_builders.h"
 #include "game/player/skin_models.h"
 #include "game/progression/gift_data.h"
+#include "ui/rewarded/rewarded_block.h"
 #include "ui/ui_style.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -174,8 +175,18 @@ ClaimGiftPage* ClaimGiftPage::Create(engine::Transform& parent) {
         engine::CreateButton(claimParent->GetTransform(), "Claim", "CLAIM", {0.5f, 0.5f}, {0, 0},
                              {660.0f, 210.0f}, ButtonStyle(ButtonKind::Go, 88.0f));
 
-    page->_rewardedButton->onClick.AddListener([page] { page->Offer(); });
-    page->_noThanksButton->onClick.AddListener([page] { page->Finish(); });
+    // GET IT is a rewarded button of the gift's placement: it spins its loading mark while
+    // no advertisement is ready and a press then asks for nothing, so the page never locks.
+    auto* offer = get->GetSceneObject().AddComponent<RewardButton>();
+    offer->SetButton(get);
+    DressRewardButton(*offer, get->GetTransform());
+    auto* block = down->GetSceneObject().AddComponent<RewardedBlock>();
+    block->_rewaededLoadedParent = &get->GetSceneObject();
+    block->_rewardedButton = offer;
+    block->_noThanksButton = page->_noThanksButton;
+    block->_noThanksCanvasGroup =
+        page->_noThanksButton->GetSceneObject().AddComponent<engine::CanvasGroup>();
+    page->_rewardedBlock = block;
     page->_claimButton->onClick.AddListener([page] { page->Finish(); });
     root->GetSceneObject().SetActive(false);
     return page;
@@ -184,13 +195,12 @@ ClaimGiftPage* ClaimGiftPage::Create(engine::Transform& parent) {
 void ClaimGiftPage::OnDestroy() {
     _rotatiorAnimation.Kill();
     _showSequence.Kill();
-    _noThanksTween.Kill();
     _leaveTween.Kill();
 }
 
 bool ClaimGiftPage::IsNoThanksShown() const {
     return _noThanksButton && _noThanksButton->GetSceneObject().ActiveInHierarchy() &&
-           _noThanksButton->interactable;
+           _rewardedBlock && _rewardedBlock->IsNoThanksShown();
 }
 
 void ClaimGiftPage::Activate(GiftData* giftData) {
@@ -212,19 +222,24 @@ void ClaimGiftPage::Activate(GiftData* giftData) {
                                  .SetUpdate(true)
                                  .SetLink(self);
     }
-    // 2. The offer, its no-thanks hidden until the show is over.
+    // 2. The offer for the gift's placement, its no-thanks hidden until the show is over.
     _isClaimed = false;
     _isRewarded = false;
     _leaveTween.Kill();
-    _noThanksTween.Kill();
-    if (_rewardedButton) {
-        _rewardedButton->GetSceneObject().SetActive(true);
-        _rewardedButton->interactable = true;
+    if (_rewardedBlock) {
+        engine::Ref<ClaimGiftPage> page(this);
+        _rewardedBlock->Init(
+            giftData->AdRewardType,
+            [page] {
+                if (ClaimGiftPage* p = page.Get()) p->ClaimReward();
+            },
+            [page] {
+                if (ClaimGiftPage* p = page.Get()) p->Finish();
+            });
+        _rewardedBlock->EnableRewarded();
+        _rewardedBlock->HideNoThanks();
     }
-    if (_noThanksButton) {
-        _noThanksButton->GetSceneObject().SetActive(false);
-        _noThanksButton->interactable = false;
-    }
+    if (_noThanksButton) _noThanksButton->GetSceneObject().SetActive(true);
     // 3. Nothing on show yet.
     if (_parentClaimButton) _parentClaimButton->GetSceneObject().SetActive(false);
     if (_xpBox) _xpBox->GetSceneObject().SetActive(false);
@@ -261,36 +276,15 @@ void ClaimGiftPage::Activate(GiftData* giftData) {
                                           [down](float a) { down->alpha = a; }, 1.0f, 0.5f)
                         .SetEase(engine::Ease::OutBack));
     }
-    // The no-thanks shows a while after the show has ended.
-    engine::Button* noThanks = _noThanksButton;
-    _noThanksTween = engine::Tweens::DelayedCall(
-                         show.Duration() + kNoThanksDelay,
-                         [this, noThanks] {
-                             if (_isRewarded || !noThanks) return;
-                             noThanks->GetSceneObject().SetActive(true);
-                             noThanks->interactable = true;
-                         },
-                         true)
-                         .SetLink(self);
     engine::CanvasGroup* down = _parentDownGroup;
-    show.AppendCallback([down] {
+    // Then the offer takes presses, and the no-thanks follows after the usual delay.
+    RewardedBlock* block = _rewardedBlock;
+    show.AppendCallback([this, down, block] {
         if (down) down->interactable = true;
+        if (block && !_isRewarded) block->BeginShowNoThanks(false);
     });
     show.SetUpdate(true).SetLink(self);
     _showSequence = show;
-}
-
-void ClaimGiftPage::Offer() {
-    if (_isRewarded || !_oppeningGiftData) return;
-    if (_rewardedButton) _rewardedButton->interactable = false;
-    if (showRewarded) {
-        engine::Ref<ClaimGiftPage> self(this);
-        showRewarded(_oppeningGiftData->AdRewardType, [self] {
-            if (ClaimGiftPage* p = self.Get()) p->ClaimReward();
-        });
-    } else {
-        ClaimReward();
-    }
 }
 
 void ClaimGiftPage::ClaimReward() {
@@ -316,8 +310,10 @@ void ClaimGiftPage::ClaimReward() {
                       }).SetLink(&GetSceneObject());
     }
     // 4. The offer goes; a skin is left with the claim button.
-    _noThanksTween.Kill();
-    if (_rewardedButton) _rewardedButton->GetSceneObject().SetActive(false);
+    if (_rewardedBlock) {
+        _rewardedBlock->DisableAll();
+        _rewardedBlock->HideNoThanks();
+    }
     if (_noThanksButton) _noThanksButton->GetSceneObject().SetActive(false);
     if (_parentClaimButton) _parentClaimButton->GetSceneObject().SetActive(!isXp);
 }

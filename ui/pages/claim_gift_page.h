@@ -1,18 +1,17 @@
 #pragma once
 // The claim-gift page: one gift on show (a bow skin, a hand skin or a box of XP) over a
-// turning ray backdrop, offered for a rewarded advertisement. The rank-up of the win page
-// opens it. A granted reward opens the gift: a skin is equipped at once and the player
-// leaves with the claim button; the XP box opens, shows its XP and the page leaves by
-// itself 2.5 s later. "NO, THANKS" (shown after a short delay) leaves without the gift.
+// turning ray backdrop, offered for a rewarded advertisement (the gift's own placement). The
+// rank-up of the win page opens it. A granted reward opens the gift: a skin is equipped at
+// once and the player leaves with the claim button; the XP box opens, shows its XP and the
+// page leaves by itself 2.5 s later. While no advertisement is ready the offer shows its
+// loading mark and stays pressable. "NO, THANKS" (shown the advertising manager's
+// no-thanks delay after the show) leaves without the gift.
 // Either way the page raises OnClaim once.
 
 #include "core/helpers/action.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
 #include "game/progression/skin_selector.h"
-#include "services/advertising/ad_types.h"
-
-#include <functional>
 
 namespace engine {
 class Button;
@@ -25,6 +24,7 @@ class Transform;
 namespace fletch {
 
 class GiftData;
+class RewardedBlock;
 enum class HandType : int32_t;
 enum class KillEffect;
 
@@ -52,8 +52,7 @@ private:
 
 class ClaimGiftPage : public engine::Behaviour {
 public:
-    static constexpr float kNoThanksDelay = 1.5f;  // s (real time) before "NO, THANKS" shows
-    static constexpr float kXpLeaveDelay = 2.5f;   // s (game time) the opened XP box stays
+    static constexpr float kXpLeaveDelay = 2.5f;  // s (game time) the opened XP box stays
 
     static ClaimGiftPage* Create(engine::Transform& parent);
 
@@ -64,15 +63,12 @@ public:
     engine::CanvasGroup* _parentDownGroup = nullptr;
     engine::Button* _rewardedButton = nullptr;  // the offer: the gift for an advertisement
     engine::Button* _noThanksButton = nullptr;
+    RewardedBlock* _rewardedBlock = nullptr;  // the offer's reward button and its no-thanks
     engine::Transform* _parentClaimButton = nullptr;
     engine::Button* _claimButton = nullptr;
     SkinSelector<KillEffect> _skinWeaponSelector;
     SkinSelector<HandType> _skinHandSelector;
     GiftXpBox* _xpBox = nullptr;
-
-    // Shows the rewarded advertisement of `placement` and calls `onRewarded` once it granted
-    // its reward. Unset (no advertising service in this build): the offer pays at once.
-    std::function<void(AdRewardType placement, std::function<void()> onRewarded)> showRewarded;
 
     // Raised once per showing when the page is done (claimed, or declined).
     Action<> OnClaim;
@@ -87,12 +83,10 @@ protected:
     void OnDestroy() override;
 
 private:
-    void Offer();
     void Finish();
 
     engine::Tween _rotatiorAnimation;
     engine::Sequence _showSequence;
-    engine::Tween _noThanksTween;
     engine::Tween _leaveTween;
     GiftData* _oppeningGiftData = nullptr;
     bool _isClaimed = false;  // OnClaim raised on this showing

@@ -154,6 +154,8 @@ void WinPage::OnEnable() {
     _moneyAdded = false;
     _tmpXpForLevel = mc ? mc->XpForLevel() : 0;
     _isLeaving = false;
+    _leaveAfterPayout = false;
+    _isRankUpPending = false;
     if (_levelText) _levelText->text = LevelLine();
     if (_levelProgression) {
         // The strip fills from the level's place to the next one.
@@ -191,8 +193,8 @@ void WinPage::OnEnable() {
                                 ads->TryShowInterstitial();
                         }).SetLink(&GetSceneObject());
     if (isTutorial) {
-        // Tutorial levels pay the plain total at once and offer no multiplier; the page goes
-        // on with CONTINUE at once.
+        // Tutorial levels pay the plain total at once and offer no multiplier; CONTINUE shows
+        // at once.
         if (_rewardedBlock) {
             _rewardedBlock->DisableAll();
             _rewardedBlock->BeginShowNoThanks(true);
@@ -239,6 +241,7 @@ void WinPage::AddXp(bool withMultiplier) {
     if (_xpForLevel) _xpForLevel->text = fmt::format("+{}", total);
     const int before = PrefsContainer::XP;
     ranks->AddXP(static_cast<int>(total));
+    _isRankUpPending = !(ranks->GetCurrentRankData() == current) && PrefsContainer::LootKey <= 2;
     PlayPayout(before, current, next);
 }
 
@@ -295,25 +298,52 @@ void WinPage::PlayPayout(int totalBefore, const RankData& current, const RankDat
                           .SetLink(&GetSceneObject());
 }
 
+bool WinPage::IsPayoutRunning() const {
+    return _payoutSequence.IsActive();
+}
+
 void WinPage::AfterPayout(bool isNewRank) {
     GameManager* gm = GameManager::Instance();
-    if (!gm || !isNewRank || PrefsContainer::LootKey > 2) return;
-    // Not once the player has gone on (the continue button was pressed during the payout).
-    if (gm->GetGameState() != GameState::Win || !GetSceneObject().ActiveInHierarchy()) return;
+    if (!gm) return;
+    // Not once the player has gone on.
+    if (_isLeaving || gm->GetGameState() != GameState::Win || !GetSceneObject().ActiveInHierarchy())
+        return;
     if (_canvasGroup && !_canvasGroup->interactable) return;
     GiftController* gifts = gm->GetGiftController();
     ClaimGiftPage* claim = gm->GetClaimGiftPage();
-    if (GiftData* gift = gifts && claim ? gifts->GetRandomLockedSkin() : nullptr)
-        claim->Activate(gift);
+    GiftData* gift = isNewRank && PrefsContainer::LootKey <= 2 && gifts && claim
+                         ? gifts->GetRandomLockedSkin()
+                         : nullptr;
+    _isRankUpPending = false;
+    if (gift)
+        claim->Activate(gift);  // its OnClaim leaves the win
+    else if (_leaveAfterPayout)
+        NextEvent();
 }
 
 void WinPage::Continue() {
+    if (_isLeaving) return;
+    GameManager* gm = GameManager::Instance();
+    // The rank-up gift is on show over the page: it decides when the win goes on.
+    if (ClaimGiftPage* claim = gm ? gm->GetClaimGiftPage() : nullptr;
+        claim && claim->GetSceneObject().ActiveInHierarchy())
+        return;
+    _leaveAfterPayout = true;
+    if (!_moneyAdded) {
+        if (_rewardedBlock) _rewardedBlock->DisableAll();
+        AddXp(false);
+        if (IsPayoutRunning()) return;  // else nothing to count: go on now
+    }
+    if (IsPayoutRunning() && _isRankUpPending) return;
+    NextEvent();
+}
+
+void WinPage::NextEvent() {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    // One press per showing: a second tap during the fade would skip a level.
+    // One leave per showing: a second tap during the fade would skip a level.
     if (_isLeaving) return;
     _isLeaving = true;
-    AddXp(false);
     if (PrefsContainer::LootKey >= 3)
         gm->SetGameStateIfChanged(GameState::Chests);
     else

@@ -2,12 +2,13 @@
 // The pages after a level and the windows over the start screen.
 //
 // The win page pays out the level's experience (times the multiplier dial's factor when the
-// player watches the multiply offer's rewarded advertisement), shows the chapter strip and the
-// rank bar filling, tries an interstitial half a second in, and goes on with CONTINUE, the
-// offer's no-thanks, shown after a delay; the lose page offers a revive for an advertisement
-// past the first station, else a retry; the chests page is a single continue button. The
-// rank-up gift, the chests themselves and the daily rewards are not on these pages; the
-// rate-us window and the reward-ticket popup live in ui/popups.
+// player watches the multiply offer's rewarded advertisement, plainly after CONTINUE, the
+// offer's no-thanks shown after a delay), shows the chapter strip and the rank bar filling,
+// tries an interstitial half a second in; after the payout a new rank opens the claim-gift
+// page, and the page goes on by itself (NextEvent). The lose page offers a revive for an
+// advertisement past the first station, else a retry; the chests page is a single continue
+// button. The chests themselves and the daily rewards are not on these pages; the rate-us
+// window and the reward-ticket popup live in ui/popups.
 
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
@@ -72,9 +73,17 @@ public:
     void Multiply();
     // The offer's reward: the needle stops and the multiplied XP is credited.
     void OnMultiplyWatched();
-    // The continue button: credits the plain XP when nothing was credited yet, then the
-    // chests with 3 or more loot keys, else the next level.
+    // The continue button (the offer's no-thanks). With nothing credited yet it credits the
+    // plain XP, and the page goes on by itself after the count-up (through the rank-up gift
+    // when the rank rose). Once paid it goes on at once, except while a payout that opens the
+    // rank-up gift is still counting: then the gift comes first, so a second tap cannot
+    // skip it.
     void Continue();
+    // Leaves the win: the chests with 3 or more loot keys, else the next level. Once per
+    // showing.
+    void NextEvent();
+    // The payout's count-up and the pause after it are running.
+    bool IsPayoutRunning() const;
     // The level's experience as shown on this showing.
     int XpForLevel() const { return _tmpXpForLevel; }
     bool MoneyAdded() const { return _moneyAdded; }
@@ -86,13 +95,16 @@ protected:
 
 private:
     // After the payout: a new rank (with fewer than 3 loot keys) opens the claim-gift page
-    // with a random locked skin; the page's OnClaim goes on like the continue button.
+    // with a random locked skin, whose OnClaim leaves the win; otherwise the page leaves when
+    // CONTINUE asked for it, else it waits for CONTINUE with the paid number on show.
     void AfterPayout(bool isNewRank);
     void PlayPayout(int totalBefore, const RankData& current, const RankData& next);
 
     int _tmpXpForLevel = 0;
     bool _moneyAdded = false;
-    bool _isLeaving = false;           // continue was pressed on this showing
+    bool _isLeaving = false;           // NextEvent ran on this showing
+    bool _leaveAfterPayout = false;    // CONTINUE was pressed: go on once the payout is done
+    bool _isRankUpPending = false;     // the payout running opens the rank-up gift
     glm::vec2 _xpLabelPosition{0.0f};  // the label's authored anchored position
     engine::Sequence _payoutSequence;
     engine::Tween _interstitialCall;

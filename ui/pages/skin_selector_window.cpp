@@ -220,23 +220,19 @@ bool HandSelectorElement::Selected() const {
 void GetRandomSkinButton::Start() {
     if (_isStarted) return;
     _isStarted = true;
-    if (_button)
-        _button->onClick.AddListener([this] {
-            if (!_gift) return;
-            if (showRewarded)
-                showRewarded(_gift->AdRewardType, [this] { OnRewarded(); });
-            else
-                OnRewarded();
-        });
+    engine::Ref<GetRandomSkinButton> self(this);
+    OnRewarded.AddListener([self] {
+        if (GetRandomSkinButton* b = self.Get()) b->GrantReward();
+    });
     RandomizeSkin();
 }
 
 void GetRandomSkinButton::OnEnable() {
-    SetActiveLoading(false);
+    RewardButton::OnEnable();
     RandomizeSkin();
 }
 
-void GetRandomSkinButton::OnRewarded() {
+void GetRandomSkinButton::GrantReward() {
     if (!_gift) return;
     _gift->SetOpen(ChangeCondition::ad_watch);
     _gift->Equip();
@@ -249,6 +245,7 @@ void GetRandomSkinButton::OnRewarded() {
 void GetRandomSkinButton::RandomizeSkin() {
     GiftController* gifts = Gifts();
     _gift = gifts ? gifts->GetRandomLockedSkin() : nullptr;
+    if (_gift) SetRewardType(_gift->AdRewardType);
     if (!_giftIcon) return;
     engine::Engine& e = EngineOf(*this);
     if (auto* bow = dynamic_cast<BowWithEffectData*>(_gift)) {
@@ -268,8 +265,9 @@ void GetRandomSkinButton::RandomizeSkin() {
 }
 
 void GetRandomSkinButton::SetActiveLoading(bool isActive) {
+    // The button stays pressable: without an advertisement a press simply asks for nothing.
+    RewardLoader::SetActiveLoading(isActive);
     if (_videoIcon) _videoIcon->SetActive(!isActive);
-    if (_button) _button->interactable = !isActive;
 }
 
 // --- NewItemAlert ---------------------------------------------------------------------------
@@ -336,8 +334,19 @@ SkinSelectorWindow* SkinSelectorWindow::Create(engine::Transform& parent) {
     video->shape = engine::ImageShape::Play;
     video->raycastTarget = false;
     auto* randomSkin = random->GetSceneObject().AddComponent<GetRandomSkinButton>();
-    randomSkin->_button = random;
+    randomSkin->_randomButton = random;
+    randomSkin->SetButton(random);
     randomSkin->_giftIcon = prize;
+    // The spinner turns where the video sign was.
+    engine::Image* loading = engine::CreateImage(random->GetTransform(), "Loading", kWhite,
+                                                 {1.0f, 0.5f}, {-50.0f, 0.0f}, {52.0f, 52.0f});
+    loading->shape = engine::ImageShape::Ring;
+    loading->thickness = 9.0f;
+    loading->raycastTarget = false;
+    randomSkin->_loading = &loading->GetSceneObject();
+    randomSkin->_loadAnimationDelay = 0.05f;  // real seconds: a smooth turn
+    randomSkin->_rotationStep = 18.0f;        // degrees per step
+    loading->GetSceneObject().SetActive(false);
     randomSkin->_videoIcon = &video->GetSceneObject();
     randomSkin->onWon = [window] {
         window->_seenOpened = window->OpenedSkins();  // won here: nothing new to point at

@@ -11,6 +11,7 @@
 
 #include "engine/core/object.h"
 #include "game/progression/gift_data.h"
+#include "ui/rewarded/rewarded_block.h"
 
 #include <glm/vec4.hpp>
 
@@ -98,22 +99,22 @@ public:
     SkinPage Page() const override { return SkinPage::Hand; }
 };
 
-// The offer of a random locked skin (an XP gift once every random skin is open).
-class GetRandomSkinButton : public engine::Behaviour {
+// The offer of a random locked skin (an XP gift once every random skin is open) for a
+// rewarded advertisement of the gift's placement; while none is ready the button spins its
+// loading mark in place of the video sign.
+class GetRandomSkinButton : public RewardButton {
 public:
-    engine::Button* _button = nullptr;
+    engine::Button* _randomButton = nullptr;
     engine::SceneObject* _videoIcon = nullptr;
     engine::Image* _giftIcon = nullptr;
     fletch::GiftData* _gift = nullptr;
-    // Shows the rewarded advertisement and calls `onRewarded` once it granted its reward.
-    // Unset (no advertising service in this build): the offer pays at once.
-    std::function<void(AdRewardType placement, std::function<void()> onRewarded)> showRewarded;
     // Raised after a won skin was opened and equipped.
     std::function<void()> onWon;
 
     void RandomizeSkin();
-    void SetActiveLoading(bool isActive);
-    void OnRewarded();
+    void SetActiveLoading(bool isActive) override;
+    // The advertisement's reward: opens and equips the offered gift, draws the next one.
+    void GrantReward();
 
 protected:
     void OnEnable() override;

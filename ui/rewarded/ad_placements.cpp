@@ -52,10 +52,6 @@ void ConnectAdPlacements(engine::Engine& engine, const GameSceneParts& parts) {
     AdvertisingManager::SetGameLink(std::move(link));
     LocalAdNetwork::SetCreatives(&GameCreatives);
 
-    // The rank-up gift's offer (ClaimGiftPage::showRewarded) is left unset here: with it
-    // set, a press while no advertisement is ready locks the page's offer, and the
-    // autoplayer's gift step does not go on to the no-thanks button yet.
-
     // The super shot's empty stock offers three shots for an advertisement.
     if (SuperShoot* button = parts.superShootButton) {
         engine::Ref<SuperShoot> ref = button;

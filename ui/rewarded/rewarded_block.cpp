@@ -5,8 +5,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_builders.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/ui_builders.h"
 #include "services/advertising/advertising_manager.h"
 #include "services/analytics/analytics_manager.h"
 
@@ -30,11 +30,17 @@ void RewardLoader::OnDisable() {
     _loadingAnimationTween.Kill();
 }
 
-void RewardLoader::OnDestroy() { _loadingAnimationTween.Kill(); }
+void RewardLoader::OnDestroy() {
+    _loadingAnimationTween.Kill();
+}
 
-void RewardLoader::OnRewardedUpdate(bool isLoaded) { SetActiveLoading(!isLoaded); }
+void RewardLoader::OnRewardedUpdate(bool isLoaded) {
+    SetActiveLoading(!isLoaded);
+}
 
-bool RewardLoader::IsLoadingShown() const { return _loading && _loading->ActiveSelf(); }
+bool RewardLoader::IsLoadingShown() const {
+    return _loading && _loading->ActiveSelf();
+}
 
 void RewardLoader::SetActiveLoading(bool isActive) {
     if (_loading) _loading->SetActive(isActive);
@@ -47,8 +53,7 @@ void RewardLoader::SetActiveLoading(bool isActive) {
     // Keeps turning while game time stands still (unscaled time).
     _loadingAnimationTween =
         engine::Tweens::DelayedCall(
-            std::max(0.01f, _loadAnimationDelay),
-            [] {}, true)
+            std::max(0.01f, _loadAnimationDelay), [] {}, true)
             .SetLoops(-1)
             .OnStepComplete([spinner, step] {
                 spinner->SetLocalRotation(spinner->LocalRotation() *
@@ -76,7 +81,8 @@ engine::Routine RewardButton::ReportOffer(uint64_t enabling) {
     // routine also ends when the object is deactivated).
     co_await engine::WaitForEndOfFrame{};
     if (_enableCount != enabling || !IsActiveAndEnabled()) co_return;
-    if (AnalyticsManager* a = AnalyticsManager::Instance()) a->AnalyticsSendAdOfferId(_adRewardType);
+    if (AnalyticsManager* a = AnalyticsManager::Instance())
+        a->AnalyticsSendAdOfferId(_adRewardType);
 }
 
 void RewardButton::OnDisable() {
@@ -117,6 +123,10 @@ void RewardedBlock::OnEnable() {
     else
         EnableAlternative();
     if (_parentButtons) _parentButtons->interactable = true;
+    HideNoThanks();
+}
+
+void RewardedBlock::HideNoThanks() {
     _noThanks.Kill();
     if (_noThanksCanvasGroup) {
         _noThanksCanvasGroup->alpha = 0.0f;
@@ -125,7 +135,9 @@ void RewardedBlock::OnEnable() {
     }
 }
 
-void RewardedBlock::OnDestroy() { _noThanks.Kill(); }
+void RewardedBlock::OnDestroy() {
+    _noThanks.Kill();
+}
 
 void RewardedBlock::EnableRewarded() {
     if (_rewaededLoadedParent) _rewaededLoadedParent->SetActive(true);
@@ -184,9 +196,8 @@ void DressRewardButton(RewardLoader& loader, engine::Transform& button) {
                                               {-26.0f, 0.0f}, {30.0f, 30.0f});
     play->shape = engine::ImageShape::Play;
     play->raycastTarget = false;
-    engine::RectTransform* label = engine::CreateUiElement(badge->GetTransform(), "Label",
-                                                           {0.5f, 0.5f}, {16.0f, 0.0f},
-                                                           {70.0f, 60.0f});
+    engine::RectTransform* label = engine::CreateUiElement(
+        badge->GetTransform(), "Label", {0.5f, 0.5f}, {16.0f, 0.0f}, {70.0f, 60.0f});
     engine::CreateText(label->GetTransform(), "Text", "AD", 36.0f, white,
                        engine::TextAnchor::MiddleCenter, true)
         ->raycastTarget = false;
@@ -195,9 +206,9 @@ void DressRewardButton(RewardLoader& loader, engine::Transform& button) {
     spinner->shape = engine::ImageShape::Ring;
     spinner->thickness = 10.0f;
     spinner->raycastTarget = false;
-    engine::Image* gap = engine::CreateImage(spinner->GetTransform(), "Gap",
-                                             {0.10f, 0.12f, 0.26f, 1.0f}, {0.5f, 1.0f},
-                                             {0.0f, -6.0f}, {18.0f, 16.0f});
+    engine::Image* gap =
+        engine::CreateImage(spinner->GetTransform(), "Gap", {0.10f, 0.12f, 0.26f, 1.0f},
+                            {0.5f, 1.0f}, {0.0f, -6.0f}, {18.0f, 16.0f});
     gap->raycastTarget = false;
     loader._icon = &badge->GetSceneObject();
     loader._loading = &spinner->GetSceneObject();

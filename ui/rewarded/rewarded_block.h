@@ -25,9 +25,9 @@ class RewardLoader : public engine::Behaviour {
 public:
     engine::SceneObject* _loading = nullptr;  // the spinner
     bool _isReverseIconState = false;
-    engine::SceneObject* _icon = nullptr;     // optional: the placement's icon
-    float _loadAnimationDelay = 0.3f;         // real seconds between two turns, > 0
-    float _rotationStep = 0.25f;              // degrees of one turn
+    engine::SceneObject* _icon = nullptr;  // optional: the placement's icon
+    float _loadAnimationDelay = 0.3f;      // real seconds between two turns, > 0
+    float _rotationStep = 0.25f;           // degrees of one turn
 
     virtual void OnRewardedUpdate(bool isLoaded);
     virtual void SetActiveLoading(bool isActive);
@@ -85,6 +85,8 @@ public:
     void EnableAlternative();
     void DisableAll();
     void BeginShowNoThanks(bool isImmediate);
+    // The no-thanks button hidden again and its pending fade-in dropped.
+    void HideNoThanks();
     bool IsNoThanksShown() const;
 
 protected:

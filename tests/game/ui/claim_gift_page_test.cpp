@@ -4,10 +4,14 @@
 
 #include "game_scene_fixture.h"
 
+#include "engine/ui/canvas.h"
+#include "engine/ui/selectable.h"
 #include "game/player/bow_weapon.h"
 #include "game/player/main_character.h"
 #include "game/progression/gift_controller.h"
+#include "services/advertising/advertising_manager.h"
 #include "ui/pages/claim_gift_page.h"
+#include "ui/rewarded/rewarded_block.h"
 
 namespace fletch {
 namespace {
@@ -18,6 +22,12 @@ constexpr const char* kPage = "UI/ClaimGiftPage";
 constexpr const char* kGet = "UI/ClaimGiftPage/Down/GetGift";
 constexpr const char* kNoThanks = "UI/ClaimGiftPage/Down/NoThanks";
 constexpr const char* kClaim = "UI/ClaimGiftPage/ClaimParent/Claim";
+constexpr float kShow = 2.25f;  // s of the page's show before its offer takes presses
+
+// The show and the advertising manager's no-thanks delay with its fade.
+float NoThanksDue() {
+    return kShow + AdvertisingManager::Instance()->NoThanksDelay() + RewardedBlock::kNoThanksFade;
+}
 
 // Wins the first level with `xp` collected, starting from `lifetimeXp`, and lets the
 // payout run.
@@ -42,7 +52,7 @@ TEST(ClaimGiftPage, ARankUpOpensTheGiftWhoseOfferOpensAndWearsItThenClaimGoesOn)
     EXPECT_FALSE(page->IsNoThanksShown());
     g.TapOn(kGet);  // still fading in: the offer takes no press yet
     EXPECT_FALSE(bow->IsOpened());
-    g.Run(4.0f);  // the show (2.25 s) and the no-thanks delay (1.5 s)
+    g.Run(NoThanksDue() + 0.1f);
     EXPECT_TRUE(page->IsNoThanksShown());
     EXPECT_EQ(static_cast<int>(PrefsContainer::Level), 0);
 
@@ -94,7 +104,7 @@ TEST(ClaimGiftPage, NoThanksShowsLateAndLeavesWithoutTheGift) {
     g.Run(1.8f);  // the page has just opened: its show is running
     ASSERT_TRUE(g.Shown(kPage));
     EXPECT_FALSE(g.gm->GetClaimGiftPage()->IsNoThanksShown());
-    g.Run(2.0f);
+    g.Run(NoThanksDue() - RewardedBlock::kNoThanksFade - 1.0f);  // it opened about 1.3 s in
     EXPECT_FALSE(g.gm->GetClaimGiftPage()->IsNoThanksShown());
     g.Run(2.0f);
     ASSERT_TRUE(g.gm->GetClaimGiftPage()->IsNoThanksShown());
