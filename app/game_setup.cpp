@@ -15,7 +15,12 @@
 #include "game/flow/level_manager_settings.h"
 #include "game/flow/level_visuals.h"
 #include "game/player/skin_models.h"
+#include "services/advertising/advertising_manager.h"
 #include "services/analytics/analytics_manager.h"
+#include "services/connectivity/network_connection.h"
+#include "services/corvane/corvane_launcher.h"
+#include "services/corvane/corvane_settings.h"
+#include "ui/pause_manager.h"
 
 #include <exception>
 #include <memory>
@@ -54,6 +59,7 @@ const LevelCatalogue* LoadedCatalogue() {
 }
 
 std::vector<std::string> LoadGameData() {
+    RegisterServicesSettings();
     // The validator reads every level file; the game plays the levels it read.
     auto levels = std::make_shared<LevelCatalogue>();
     std::vector<std::string> faults =
@@ -71,7 +77,12 @@ std::vector<std::string> LoadGameData() {
 }
 
 void SetUpGame(engine::Engine& engine) {
+    // The consent page holds the game with a pause key of its own.
+    CorvaneLauncher::SetPauseGame([](bool on) { PauseManager::SetPause(on, "CONSENT"); });
     RegisterAnalyticsTemplates(engine);
+    RegisterAdvertisingTemplates(engine);
+    RegisterCorvaneTemplates(engine);
+    RegisterNetworkConnectionTemplate(engine);
     RegisterCheatTemplates(engine);
     // Before the start-up's PoolsManager builds the "FX_SuperShoot" pools.
     skin_models::RegisterSuperShootTemplates(engine);
@@ -79,6 +90,9 @@ void SetUpGame(engine::Engine& engine) {
     engine::DebugUi::Get(engine);
     if (g_catalogue) RegisterDressedLevelTemplates(engine, *g_catalogue);
     engine.RegisterScene({"Init", {[](engine::Engine& e) {
+                              // The launcher first: it holds analytics back until consent.
+                              e.Instantiate("CorvaneLauncher");
+                              e.Instantiate("AdvertisingManager");
                               e.CreateObject("Initializer")->AddComponent<Initializer>();
                           }}});
     engine.RegisterScene({"Game", {[](engine::Engine& e) {

@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/debugui/debug_ui.h"
+#include "engine/net/url_opener.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/renderer.h"
@@ -20,11 +21,15 @@
 #include "game/autoplay/autoplayer.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager_settings.h"
+#include "services/advertising/advertising_manager.h"
 #include "services/analytics/analytics_sink.h"
+#include "services/corvane/anonymous_records.h"
+#include "services/corvane/corvane_launcher.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -131,6 +136,9 @@ std::unique_ptr<fletch::Autoplayer> MakeAutoplayer(engine::Engine& engine,
                     a.levelIndex, a.kind.c_str(),
                     std::string(fletch::AutoplayResultName(a.result)).c_str(), a.gameSeconds,
                     a.shots, a.shots == 1 ? "" : "s", a.attempt);
+        if (a.kills >= 0)
+            std::printf("autoplay: bonus level %d: %d kills, %d experience\n", a.levelIndex,
+                        a.kills, a.experience);
         std::fflush(stdout);
     };
     return player;
@@ -232,7 +240,7 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     const auto t0 = Clock::now();
     const double g0 = engine.GetTime().gameTime;
     while (window->PumpEvents(engine)) {
-        if (!window->HasFocus() && o.frames < 0 && !o.autoplay) {
+        if (!window->HasFocus() && o.frames < 0 && !o.autoplay && !g_session.replayer) {
             // Paused and silent while the window is in the background.
             engine::AudioSystem& audio = engine::AudioSystem::Of(engine);
             const float volume = audio.ListenerVolume();
@@ -399,9 +407,19 @@ int main(int argc, char** argv) {
         config.seed = g_session.replayer->Seed();
     } else if (o.soak && o.prefsPath.empty()) {
         engine::Prefs::OpenInMemory();  // a soak leaves the player's progress alone
-    } else {
-        OpenPrefs(o);  // on failure the game still runs on an in-memory store
+    } else if (OpenPrefs(o) && o.recordPath.empty()) {
+        // The launcher's records live beside the store; on an in-memory store (a failure,
+        // a replay) they stay in memory too, and so while recording: a recording starts with
+        // the consent unanswered, as its replay does.
+        fletch::CorvaneStorage::SetDirectory(
+            std::filesystem::absolute(engine::Prefs::Current().Path()).parent_path());
     }
+    engine::UrlOpener::SetHeadless(o.headless);
+    fletch::AdvertisingManager::SetStartWithAdsOff(o.noAds);
+    if (!o.consent.empty())
+        fletch::CorvaneLauncher::SetConsentAhead(o.consent == "accept"
+                                                     ? fletch::ConsentValue::accepted
+                                                     : fletch::ConsentValue::declined);
     config.headless = o.headless;
     config.screenWidth = o.windowWidth;
     config.screenHeight = o.windowHeight;

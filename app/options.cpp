@@ -57,6 +57,8 @@ Options:
                       level (a window then steps 1/60 s per frame unless --step says)
   --replay FILE       play a recording back (headless or in the window) on its own
                       in-memory store; stops at the first level whose hash differs
+  --no-ads            no banner or interstitials; every rewarded offer pays at once
+  --consent ANSWER    accept or decline: answers the consent question ahead (scripts)
   --help              this text
   --version           the version
 )";
@@ -160,6 +162,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.step = f;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--no-ads") {
+            o.noAds = true;
+        } else if (a == "--consent") {
+            const std::string* v = value(a);
+            if (!v) return std::nullopt;
+            if (*v != "accept" && *v != "decline") {
+                error = "--consent needs \"accept\" or \"decline\", not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.consent = *v;
         } else if (a == "--levels") {
             const std::string* v = value(a);
             long long n;

@@ -32,6 +32,8 @@ struct Options {
     float step = 0.0f;        // windowed: game seconds per frame (0 = the real time between frames)
     bool autoplay = false;    // the game plays itself through the pointer
     int autoplayLevels = -1;  // levels it plays; -1 = the opening list's length
+    bool noAds = false;       // start with the "Ads toggle" on: no ads, rewards at once
+    std::string consent;      // "accept" or "decline" answered ahead; empty = ask
     bool soak = false;        // `fletch soak`: headless autoplay with a memory report
     std::string recordPath;   // --record: the session's seed, start state and input go here
     std::string replayPath;   // --replay: plays a recording back instead of taking input

@@ -164,10 +164,13 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Start(const std::string& path,
         error = fmt::format("{}: cannot write the recording: {}", path, std::strerror(errno));
         return nullptr;
     }
-    Json header = {
-        {"recording", "fletch"}, {"version", kVersion},
-        {"seed", seed},          {"step", step},
-        {"level", onlyLevel},    {"prefs", Json::parse(engine::Prefs::Current().DumpJson())}};
+    Json header = {{"recording", "fletch"},
+                   {"version", kVersion},
+                   {"seed", seed},
+                   {"step", step},
+                   {"level", onlyLevel},
+                   {"screen", {engine.ScreenWidth(), engine.ScreenHeight()}},
+                   {"prefs", Json::parse(engine::Prefs::Current().DumpJson())}};
     impl.Line(header);
     Impl* self = &impl;
     engine.onPointerQueued = [self](const engine::PointerEvent& e) {
@@ -217,6 +220,7 @@ struct SessionReplayer::Impl {
     uint64_t seed = 1;
     float step = 1.0f / 60.0f;
     std::string onlyLevel;
+    glm::vec2 screen{0.0f};  // the play area the pointer positions were taken in
     Json prefs;
     std::multimap<uint64_t, Event> events;
     std::vector<LevelHash> levels;
@@ -261,6 +265,9 @@ std::unique_ptr<SessionReplayer> SessionReplayer::Load(const std::string& path,
                 if (!(impl.step >= 0.001f && impl.step <= 0.1f))
                     return fail("step must be from 0.001 to 0.1 seconds");
                 impl.onlyLevel = j.value("level", "");
+                if (j.contains("screen"))
+                    impl.screen = {j.at("screen").at(0).get<float>(),
+                                   j.at("screen").at(1).get<float>()};
                 impl.prefs = j.at("prefs");
                 if (!impl.prefs.is_object()) return fail("prefs: expected an object");
                 continue;
@@ -330,10 +337,18 @@ void SessionReplayer::BeforeFrame(engine::Engine& engine) {
     const uint64_t frame = engine.GetTime().frameCount;
     const auto [from, to] = _impl->events.equal_range(frame);
     for (auto it = from; it != to; ++it) {
-        if (it->second.isKey)
+        if (it->second.isKey) {
             engine.QueueKey(it->second.key);
-        else
-            engine.QueuePointer(it->second.pointer);
+            continue;
+        }
+        // A window of another size shows the same screen scaled: so is the finger.
+        engine::PointerEvent e = it->second.pointer;
+        if (_impl->screen.x > 0 && _impl->screen.y > 0) {
+            e.position *= glm::vec2(static_cast<float>(engine.ScreenWidth()),
+                                    static_cast<float>(engine.ScreenHeight())) /
+                          _impl->screen;
+        }
+        engine.QueuePointer(e);
     }
 }
 

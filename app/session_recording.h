@@ -3,15 +3,18 @@
 //
 // A recording (--record FILE) is one JSON object per line:
 //   {"recording": "fletch", "version": 1, "seed": 7, "step": 0.016666668,
-//    "level": "", "prefs": {"Level": {"type": "int", "value": 3}, ...}}   the start state
+//    "level": "", "screen": [540, 960],
+//    "prefs": {"Level": {"type": "int", "value": 3}, ...}}   the start state
 //                                                       ("level": the --level played, or "")
 //   {"frame": 12, "pointer": "down", "x": 270.0, "y": 480.0}   input, by the frame it feeds
 //   {"frame": 12, "key": 17, "down": true}
 //   {"frame": 900, "level": 3, "hash": "8c1f0a..."}             after every level
 //   {"frame": 4210, "end": true}
 // "frame" counts the frames begun before the event is applied (Engine::GetTime().frameCount),
-// so an event with frame F is queued just before frame F + 1 runs. Every frame steps the
-// recorded "step" of game time; the game's random source starts from "seed".
+// so an event with frame F is queued just before frame F + 1 runs. Pointer positions are in
+// pixels of the play area "screen"; a replay in a play area of another size scales them
+// (the same shape replays the same game; another shape may differ, and the hashes say so). Every
+// frame steps the recorded "step" of game time; the game's random source starts from "seed".
 //
 // A replay (--replay FILE) starts an in-memory store from "prefs", seeds the engine, queues
 // the recorded events at their frames and compares the hash after every level with the

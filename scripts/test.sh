@@ -19,9 +19,9 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 echo "== smoke"
 smoke=$(mktemp -d)
 trap 'rm -rf "$smoke"' EXIT
-./build/app/fletch --headless --frames 600 --prefs "$smoke/prefs.sqlite3"
+./build/app/fletch --headless --frames 600 --consent accept --prefs "$smoke/prefs.sqlite3"
 ./build/app/fletch prefs dump --prefs "$smoke/prefs.sqlite3"
-SDL_VIDEODRIVER=offscreen ./build/app/fletch --frames 30 --prefs "$smoke/prefs.sqlite3"
+SDL_VIDEODRIVER=offscreen ./build/app/fletch --frames 30 --consent accept --prefs "$smoke/prefs.sqlite3"
 
 if [ "${FLETCH_SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "== tests under ASan + UBSan"

@@ -28,10 +28,12 @@ T* CreateService(engine::Engine& e, const char* name) {
 void Initializer::Initialize() {
     if (_isInitialized) return;
     const OtherSettings* other = Settings::GetSettingsObject<OtherSettings>();
-    const InitializeSettingsManager* init = Settings::GetSettingsObject<InitializeSettingsManager>();
+    const InitializeSettingsManager* init =
+        Settings::GetSettingsObject<InitializeSettingsManager>();
     if (!other || !init) {
-        engine::Log::Error("Initializer: the settings assets OtherSettings and "
-                           "InitializeSettingsManager are required in data/Core");
+        engine::Log::Error(
+            "Initializer: the settings assets OtherSettings and "
+            "InitializeSettingsManager are required in data/Core");
         return;
     }
     _isInitialized = true;
@@ -43,18 +45,27 @@ void Initializer::Initialize() {
     CreateService<AudioManager>(e, "AudioManager");
     if (init->InputController) CreateService<InputController>(e, "InputController");
     if (init->MonoUpdator) CreateService<MonoUpdator>(e, "MonoUpdator");
+    // The connectivity monitor belongs to the services layer, which registers its template.
+    if (init->NetworkConnection) {
+        if (e.FindTemplate("NetworkConnection"))
+            e.Instantiate("NetworkConnection");
+        else
+            engine::Log::Error("Initializer: no template named \"NetworkConnection\"");
+    }
     if (init->TapticManager) CreateService<TapticManager>(e, "TapticManager");
     CreateService<PoolsManager>(e, "PoolsManager")
         ->Init(Settings::GetSettingsObject<PoolSettingsManager>());
     // The cheat menu only in debug builds, unless the settings force it into every build.
-    if (init->CheatManager && (init->IsIncludeCheatManagerInBuild || engine::Engine::IsDebugBuild()))
+    if (init->CheatManager &&
+        (init->IsIncludeCheatManagerInBuild || engine::Engine::IsDebugBuild()))
         e.Instantiate(init->CheatManagerTemplate);
 
     StartRoutine(LoadRoutine());
 }
 
 engine::Routine Initializer::LoadRoutine() {
-    const InitializeSettingsManager* init = Settings::GetSettingsObject<InitializeSettingsManager>();
+    const InitializeSettingsManager* init =
+        Settings::GetSettingsObject<InitializeSettingsManager>();
     const SceneSettingsManager* scenes = Settings::GetSettingsObject<SceneSettingsManager>();
     engine::Engine& e = GetEngine();
 

@@ -10,6 +10,7 @@
 #include "engine/scene/scene_camera.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world/collider.h"
 #include "engine/world/physics_system.h"
@@ -81,7 +82,7 @@ std::string_view AutoplayResultName(AutoplayResult r) {
 }
 
 Autoplayer::Autoplayer(engine::Engine& engine, AutoplayOptions options)
-    : _engine(engine), _options(options), _random(options.seed) {
+    : _engine(engine), _options(options), _ads(engine, options.seed), _random(options.seed) {
     _options.levels = std::max(1, _options.levels);
     _options.attemptsPerLevel = std::max(1, _options.attemptsPerLevel);
 }
@@ -108,6 +109,10 @@ bool Autoplayer::PressButton(std::string_view path) {
     if (!object || !object->ActiveInHierarchy()) return false;
     auto* rect = object->GetComponent<engine::RectTransform>();
     if (!rect) return false;
+    // A button that does not take presses yet (the win page's CONTINUE before its delay, a
+    // page settling) is waited for, as a player waits for it.
+    if (auto* button = object->GetComponent<engine::Button>(); button && !button->IsInteractable())
+        return false;
     const engine::UiRect r = rect->ScreenRect();
     // Somewhere in the middle of the button, as a thumb lands.
     std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
@@ -165,10 +170,6 @@ void Autoplayer::RememberStation() {
 
 void Autoplayer::EnterStation(const LevelPreset& station) {
     _watch.clear();
-    // A player does not take the same time to look every time: the seed decides how much
-    // longer than the least observation this station is watched.
-    std::uniform_real_distribution<float> extra(0.0f, kMaxExtraObserveSeconds);
-    _observeFor = _options.observeSeconds + extra(_random);
     const auto it = _lessons.find(_station);
     if (it == _lessons.end()) return;
     // A retry: what the guards were seen doing last time counts from the start.
@@ -188,6 +189,7 @@ void Autoplayer::EndAttempt(AutoplayResult result) {
     if (_finger == Finger::Aiming) Queue(static_cast<int>(engine::PointerAction::Up), _fingerAt);
     _finger = Finger::Up;
     _current.result = result;
+    NoteBonusResult();
     _current.gameSeconds = Now() - _phaseSince;
     _attempts.push_back(_current);
     if (onAttempt) onAttempt(_current);
@@ -222,6 +224,8 @@ void Autoplayer::BeforeFrame() {
         _finger = Finger::Up;
         return;
     }
+    // Advertisements, consent, tickets and rewarded offers first (a small hand of its own).
+    if (_ads.BeforeFrame(_finger == Finger::Up)) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     const GameState state = gm->GetGameState();
@@ -232,7 +236,7 @@ void Autoplayer::BeforeFrame() {
                 return;
             }
             Level* level = CurrentLevel();
-            if (!IsChaseLevel() && (!level || !level->IsNavMeshBuilt())) return;
+            if (!IsChaseLevel() && !IsBonusLevel() && (!level || !level->IsNavMeshBuilt())) return;
             if (Now() - _phaseSince < kStartScreenSettle) return;
             if (DismissPopups()) return;
             if (_gifts.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
@@ -248,6 +252,8 @@ void Autoplayer::BeforeFrame() {
             if (state == GameState::Gameplay) {
                 if (IsChaseLevel())
                     PlayChase();
+                else if (IsBonusLevel())
+                    PlayBonus();
                 else
                     Play();
             } else if (_finger == Finger::Aiming) {
@@ -259,6 +265,13 @@ void Autoplayer::BeforeFrame() {
             return;
         case Phase::Ended:
         case Phase::Leaving:
+            if (state == GameState::Gameplay && _phase == Phase::Ended && !_done) {
+                // Revived after a loss: the level goes on as a new attempt.
+                const int level = _current.levelIndex;
+                StartAttempt();
+                _current.levelIndex = level;
+                return;
+            }
             if (state == GameState::TapToPlay && _phase == Phase::Leaving) {
                 if (_levelsFinished >= _options.levels) {
                     _done = true;
@@ -280,7 +293,8 @@ void Autoplayer::BeforeFrame() {
             if (Now() - _fingerSince < kButtonRepress && _phase == Phase::Leaving) return;
             if ((state == GameState::Win && PressButton("UI/WinPage/Continue")) ||
                 (state == GameState::Chests && PressButton("UI/ChestsPage/Continue")) ||
-                (state == GameState::Lose && PressButton("UI/LosePage/Retry"))) {
+                (state == GameState::Lose &&
+                 (PressButton("UI/LosePage/Retry") || PressButton("UI/LosePage/NoThanks")))) {
                 _phase = Phase::Leaving;
             }
             return;
@@ -480,7 +494,7 @@ void Autoplayer::Play() {
 
     const bool anyAlert =
         std::any_of(live.begin(), live.end(), [](const Enemy* e) { return e->IsAlert(); });
-    if (!anyAlert && Now() - _stationSince < _observeFor) return;
+    if (!anyAlert && Now() - _stationSince < _options.observeSeconds) return;
     if (!weapon->IsCanShoot() || weapon->IsShooting() || character->IsLastKillAnimation()) return;
 
     engine::LayerMask walls = 0;

@@ -8,6 +8,7 @@
 // that frame. A level ends won, lost or timed out; after a loss it presses RETRY, up to
 // the attempt limit; after a win it presses CONTINUE and goes on until the level count.
 
+#include "game/autoplay/autoplay_ads.h"
 #include "game/autoplay/gift_steps.h"
 #include "game/autoplay/sight_judge.h"
 
@@ -40,7 +41,7 @@ struct AutoplayOptions {
     float observeSeconds = 3.5f;   // game seconds a new station is watched before a shot
     float patienceSeconds = 8.0f;  // game seconds without a safe shot before the now-only rule
     float stillSeconds = 0.15f;    // game seconds a guard must stand still to be shot
-    uint64_t seed = 1;  // where on a button the finger lands, how long each station is watched
+    uint64_t seed = 1;             // where on a button the finger lands
 };
 
 enum class AutoplayResult { Won, Lost, Timeout };
@@ -53,6 +54,9 @@ struct AutoplayAttempt {
     AutoplayResult result = AutoplayResult::Won;
     double gameSeconds = 0;  // from the start tap to the win or loss
     int shots = 0;           // releases that fired
+    // Bonus levels (autoplayer_bonus.cpp): the kills and the experience earned; -1 elsewhere.
+    int kills = -1;
+    int experience = -1;
 };
 
 class Autoplayer {
@@ -67,6 +71,8 @@ public:
     bool AllWon() const;
     const std::vector<AutoplayAttempt>& Attempts() const { return _attempts; }
     int LevelsFinished() const { return _levelsFinished; }
+    // What it did about advertisements.
+    const AutoplayAds& Ads() const { return _ads; }
     // Raised when an attempt ends.
     std::function<void(const AutoplayAttempt&)> onAttempt;
 
@@ -112,13 +118,16 @@ private:
     bool ChaseTargetOnScreen(const engine::Transform& owner, glm::vec3 point,
                              const glm::vec3& velocity, glm::vec2& pixel) const;
 
+    // Bonus levels (autoplayer_bonus.cpp): the running enemies of the gallery.
+    bool IsBonusLevel() const;
+    void PlayBonus();
+    bool PickBonusTarget(glm::vec2& pixel, const void*& target) const;
+    void NoteBonusResult();
+
     engine::Engine& _engine;
     AutoplayOptions _options;
+    AutoplayAds _ads;
     std::mt19937_64 _random;
-    // Game seconds the current station is watched: observeSeconds and up to
-    // kMaxExtraObserveSeconds more, drawn from the seed.
-    static constexpr float kMaxExtraObserveSeconds = 0.6f;
-    float _observeFor = 0.0f;
     std::vector<AutoplayAttempt> _attempts;
     AutoplayAttempt _current;
     Phase _phase = Phase::Boot;

@@ -11,6 +11,7 @@
 #include "game/flow/travel_path_check.h"
 #include "game/progression/gift_controller.h"
 #include "game/progression/rank_controller.h"
+#include "services/corvane/corvane_settings.h"
 
 #include <fmt/format.h>
 
@@ -136,6 +137,7 @@ void CheckCoreFolder(const fs::path& dataDir, Faults& faults) {
     Settings::Register<LevelThemesSettings>();
     Settings::Register<MaterialPalette>();
     Settings::Register<RankSettings>();
+    RegisterServicesSettings();
     Settings::Register<GiftSettings>();
     Settings::SetDataDir(dataDir);
     try {

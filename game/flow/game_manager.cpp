@@ -74,6 +74,7 @@ void GameManager::OnDestroy() {
 void GameManager::Start() {
     CheatManager::AddButton("Cheat Menu", "", "Add 5 reward tickets", [] {
         PrefsContainer::SkipRewardTickets.Add(5);
+        CurrencyValuesManager::onRewardTicketsChanged.Invoke(CurrencyValuesManager::RewardTickets());
     });
     SetGameState(GameState::Init);
     RestartLevel();
@@ -149,7 +150,7 @@ void GameManager::SetGameState(GameState state) {
             _parts.tutorialController ? _parts.tutorialController->SuperShootTutorialIndex() : 2;
         const bool inPlay = state == GameState::TapToPlay || state == GameState::MoveToNextPreset ||
                             state == GameState::Gameplay;
-        SetShown(s, level > tutorial && inPlay);
+        SetShown(s, level > tutorial && inPlay && SuperShoot::IsFiredByHeldWeapon());
     }
     switch (state) {
         case GameState::Init:

@@ -42,6 +42,7 @@
 #include "ui/pages/pages.h"
 #include "ui/pages/tap_to_start.h"
 #include "ui/pages/ui_timer.h"
+#include "ui/rewarded/ad_placements.h"
 #include "ui/ui_style.h"
 
 namespace fletch {
@@ -263,8 +264,8 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.dailyRewardPage = DailyRewardPage::Create(ui);
     p.lootKeys = Make<LootKeys>(e, "LootKeys", &ui);
     p.luckyWheelPage = Make<LuckyWheelPage>(e, "LuckyWheelPage", &ui);
-    p.useRewardTicketsPopup = Make<UseRewardTicketsPopup>(e, "UseRewardTicketsPopup", &ui);
     p.rateUs = RateUs::Create(ui);
+    p.useRewardTicketsPopup = UseRewardTicketsPopup::Create(ui);  // over the pages it serves
     p.fadeScreen = FadeScreen::Create(ui);
     p.rateUs->GetSceneObject().SetActive(false);
     p.useRewardTicketsPopup->GetSceneObject().SetActive(false);
@@ -272,6 +273,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.mainCharacter->SetParts(camera, p.superShootButton, bow);
     p.mainCharacter->SelectWeapon(WeaponType::Bow);
     Make<GameManager>(e, "GameManager")->SetParts(p);
+    ConnectAdPlacements(e, p);
 }
 
 }  // namespace fletch

@@ -12,6 +12,7 @@
 #include "engine/core/transform.h"
 #include "game/enemies/alert_button.h"
 #include "game/enemies/enemy.h"
+#include "game/flow/bonus_level_builder.h"
 #include "game/flow/chase_level_builder.h"
 #include "game/flow/level.h"
 #include "game/flow/level_preset.h"
@@ -214,6 +215,11 @@ LevelBase* BuildLevel(engine::SceneObject& root, const LevelData& data,
         LevelBase* chase = BuildChaseLevel(root, data);
         BuildScenery(root, data, *chase);
         return chase;
+    }
+    if (data.bonus || data.bonusWithCar) {
+        LevelBase* bonus = BuildBonusLevel(root, data);
+        if (bonus) BuildScenery(root, data, *bonus);
+        return bonus;
     }
     auto* level = root.AddComponent<Level>();
     engine::SceneObject& start = Child(root, "StartLevelPoint");

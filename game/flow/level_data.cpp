@@ -156,6 +156,7 @@ SurveillanceCameraData ReadCamera(const JsonReader& r) {
     c.viewAngle = InRange(r, "viewAngle", c.viewAngle, 5.0f, 180.0f, "degrees");
     c.repairSeconds = InRange(r, "repairSeconds", c.repairSeconds, 0.5f, 60.0f, "seconds");
     c.floor = r.Float("floor", c.floor);
+    CheckRange(r, "floor", c.floor, LevelQuantity::Position);
     if (!(c.floor <= c.pose.position.y - 0.5f))
         r.Fail("floor", fmt::format("must be at least 0.5 m below the camera (at {} m), got {}",
                                     c.pose.position.y, c.floor));
@@ -233,6 +234,8 @@ int InRange(const JsonReader& r, std::string_view key, int fallback, int min, in
 
 ChaseLevelData ReadChase(const JsonReader& r) {
     ChaseLevelData c;
+    CheckLength(r, "road", r.List("road").size());
+    CheckLength(r, "cars", r.List("cars").size());
     for (const JsonReader& k : r.List("road"))
         c.road.push_back(static_cast<RoadPieceKind>(k.AsEnumValue(kRoadNames)));
     if (c.road.empty()) r.Fail("road", "needs at least one road piece kind");
@@ -390,10 +393,7 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     level.guid = r.String("guid");
     if (level.guid.empty()) r.Fail("guid", "must not be empty");
     level.kind = r.Enum<LevelType>("kind", kLevelTypeNames);
-    if (level.kind != LevelType::Escape && level.kind != LevelType::Chase) {
-        r.Fail("kind", fmt::format("levels of kind {} are not supported by this build yet",
-                                   EnumExtensions::Name(level.kind)));
-    }
+    if (level.kind == LevelType::Nan) r.Fail("kind", "Nan is not a kind of level");
     for (const KindBlock& block : kKindBlocks) {
         if (block.kind != level.kind && r.Has(block.key)) {
             r.Fail(block.key,
@@ -411,6 +411,9 @@ LevelData ParseLevel(const engine::JsonFile& file, std::string name,
     level.weapon = r.Enum<WeaponType>("weapon", kWeaponNames, level.weapon);
     if (level.kind == LevelType::Escape) level.escape = ReadEscape(r.Object("escape"));
     if (level.kind == LevelType::Chase) level.chase = ReadChase(r.Object("chase"));
+    if (level.kind == LevelType::Bonus) level.bonus = ReadBonusBlock(r.Object("bonus"));
+    if (level.kind == LevelType::BonusWithCar)
+        level.bonusWithCar = ReadBonusWithCarBlock(r.Object("bonusWithCar"));
     const std::vector<JsonReader> scenery = r.OptionalList("scenery");
     CheckLength(r, "scenery", scenery.size());
     for (size_t i = 0; i < scenery.size(); ++i) level.scenery.push_back(ReadPiece(scenery[i], i));

@@ -5,6 +5,7 @@
 // ValidateGameData.
 
 #include "game/enemies/enemy.h"
+#include "game/flow/bonus_level_data.h"
 #include "game/flow/level_types.h"
 #include "game/flow/scenery_piece.h"
 #include "game/player/weapon_type.h"
@@ -142,8 +143,10 @@ struct LevelData {
     PoseData start;
     // The weapon the level is played with; the character takes it up at the level's start.
     WeaponType weapon = WeaponType::Bow;
-    std::optional<EscapeLevelData> escape;  // present exactly when kind is Escape
-    std::optional<ChaseLevelData> chase;    // present exactly when kind is Chase
+    std::optional<EscapeLevelData> escape;              // present exactly when kind is Escape
+    std::optional<ChaseLevelData> chase;                // present exactly when kind is Chase
+    std::optional<BonusLevelData> bonus;                // present exactly when kind is Bonus
+    std::optional<BonusWithCarLevelData> bonusWithCar;  // exactly when kind is BonusWithCar
     std::vector<SceneryPieceData> scenery;
 };
 

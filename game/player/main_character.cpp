@@ -8,6 +8,8 @@
 #include "engine/rig/hands_rig.h"
 #include "engine/scene/scene_camera.h"
 #include "game/enemies/enemy.h"
+#include "game/flow/bonus_level.h"
+#include "game/flow/bonus_level_with_car.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "game/flow/level_manager.h"
@@ -180,6 +182,17 @@ void MainCharacter::SelectWeapon(WeaponType weaponType) {
     }
 }
 
+namespace {
+
+// The look point of a bonus level, or null.
+const engine::Transform* BonusLookPoint(LevelBase* level) {
+    if (auto* bonus = dynamic_cast<BonusLevel*>(level)) return bonus->LookPoint();
+    if (auto* cars = dynamic_cast<BonusLevelWithCar*>(level)) return cars->LookPoint();
+    return nullptr;
+}
+
+}  // namespace
+
 void MainCharacter::LookAtStation(float duration) {
     Level* level = CurrentEscapeLevel();
     LevelPreset* preset = level ? level->CurrentPresset() : nullptr;
@@ -226,7 +239,12 @@ void MainCharacter::ResetCharacter() {
             break;
         case LevelType::Bonus:
         case LevelType::BonusWithCar:
-            // The bonus levels turn the character to their look point (with the bonus levels).
+            // The galleries keep the character where the level put it, facing the scene.
+            if (const engine::Transform* look = BonusLookPoint(base)) {
+                const glm::vec3 to = look->Position() - t.Position();
+                if (glm::length(to) > 1e-4f) t.SetRotation(engine::LookRotation(to));
+            }
+            break;
         case LevelType::Chase:
         case LevelType::Nan:
             break;

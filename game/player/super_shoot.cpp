@@ -208,6 +208,7 @@ bool SuperShoot::Press() {
     if (!gm || gm->GetGameState() != GameState::Gameplay) return false;
     MainCharacter* mc = gm->GetMainCharacter();
     if (mc && mc->IsMovement()) return false;
+    if (!IsFiredByHeldWeapon()) return false;  // nothing would fire
 
     PrefsContainer::SuperShootCount = Stock() - 1;
     StartCharge();
@@ -218,6 +219,12 @@ bool SuperShoot::Press() {
     if (mc && mc->GetAimController()) mc->GetAimController()->ResetAim();
     if (_isFingerShown) ShowFinger(false);
     return true;
+}
+
+bool SuperShoot::IsFiredByHeldWeapon() {
+    const GameManager* gm = GameManager::Instance();
+    const MainCharacter* mc = gm ? gm->GetMainCharacter() : nullptr;
+    return !mc || mc->SelectedWeaponType() == WeaponType::Bow;
 }
 
 void SuperShoot::Rewarded() {

@@ -5,9 +5,9 @@
 // on the super-shot lesson a bobbing pointing finger. A press with a full gauge, during play
 // and standing at a station, spends one super shot and tells the bow (OnStartSuperShoot).
 //
-// With an empty stock the button offers a rewarded advertisement worth 3 super shots. There is
-// no advertising in the game yet: the offer goes through SetRewardedHook, which nothing sets,
-// so until then the reward button shows on an empty stock and a press on it does nothing.
+// With an empty stock the button offers a rewarded advertisement worth 3 super shots, through
+// SetRewardedHook (the Game scene connects it to the advertising manager); without a hook the
+// reward button shows on an empty stock and a press on it does nothing.
 //
 // The recharge is a Timer on the MonoUpdator: the scene that makes the button must have one.
 
@@ -84,12 +84,20 @@ public:
     // OnStartSuperShoot, hides the aim marker and the finger. With an empty stock and the
     // reward button shown, asks the rewarded hook. Returns whether a super shot fired.
     bool Press();
+    // Whether the weapon the character holds fires a super shot (only the bow does); the
+    // button is shown and pressed only then.
+    static bool IsFiredByHeldWeapon();
     // Raised when a super shot is fired; the bow charges and launches it.
     Action<> OnStartSuperShoot;
 
     // Unset by default: then the offer of an empty stock does nothing.
     void SetRewardedHook(RewardedHook hook) { _showRewarded = std::move(hook); }
-    bool IsRewardedReady() const { return static_cast<bool>(_showRewarded); }
+    // Whether the hook can give a reward now (an advertisement is loaded, tickets are held);
+    // unset: whenever a hook is set.
+    void SetRewardedReadyCheck(std::function<bool()> check) { _isRewardedReady = std::move(check); }
+    bool IsRewardedReady() const {
+        return _showRewarded && (!_isRewardedReady || _isRewardedReady());
+    }
 
     // What the player sees.
     bool IsFingerShown() const { return _isFingerShown; }
@@ -129,6 +137,7 @@ private:
     Timer _timerToCharge;  // made stopped
 
     RewardedHook _showRewarded;
+    std::function<bool()> _isRewardedReady;
     engine::Sequence _popup;
     std::string _counterText;
     glm::vec2 _fingerRest{0.0f};

@@ -8,8 +8,10 @@ namespace fletch {
 
 void FinishCar::Start() {
     if (GameManager* gm = GameManager::Instance())
-        if (MainCharacter* mc = gm->GetMainCharacter())
+        if (MainCharacter* mc = gm->GetMainCharacter()) {
             mc->OnFinishCarOpen.Add(this, [this] { StartFinishAnimation(); });
+            _listened = mc;
+        }
 }
 
 void FinishCar::StartFinishAnimation() {
@@ -22,8 +24,7 @@ void FinishCar::StartFinishAnimation() {
 
 void FinishCar::OnDestroy() {
     _open.Kill();
-    if (GameManager* gm = GameManager::Instance())
-        if (MainCharacter* mc = gm->GetMainCharacter()) mc->OnFinishCarOpen.RemoveAll(this);
+    if (MainCharacter* mc = _listened.Get()) mc->OnFinishCarOpen.RemoveAll(this);
 }
 
 }  // namespace fletch

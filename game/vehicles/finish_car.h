@@ -8,6 +8,8 @@
 
 namespace fletch {
 
+class MainCharacter;
+
 class FinishCar : public engine::Behaviour {
 public:
     static constexpr float kOpenTime = 1.0f;  // game s
@@ -24,6 +26,8 @@ protected:
 private:
     engine::Transform* _door = nullptr;
     engine::Tween _open;
+    // The character listened to: at the end of the program it may go before this car.
+    engine::Ref<MainCharacter> _listened;
 };
 
 }  // namespace fletch

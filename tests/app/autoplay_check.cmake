@@ -1,7 +1,10 @@
 # The autoplayer plays the opening levels headless, wins every one without a loss, and the
 # stored level index has moved past them.
 #   cmake -DFLETCH=<fletch> -DPREFS=<store file> -DLEVELS=<count | all> [-DSETTINGS=<level
-#         settings file, for all>] [-DEXTRA=<more arguments;...>] -P autoplay_check.cmake
+#         settings file, for all>] [-DEXTRA=<more arguments;...>] [-DADS=ON]
+#         -P autoplay_check.cmake
+# With ADS=ON the analytics file must also show the rewarded offers it met and at least one
+# interstitial and one rewarded advertisement watched to the end.
 foreach(v FLETCH PREFS LEVELS)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "autoplay_check: -D${v}=... is required")
@@ -13,9 +16,12 @@ if(LEVELS STREQUAL "all")
   string(JSON LEVELS LENGTH "${settings}" StartLevels)
 endif()
 file(REMOVE "${PREFS}")
+set(analytics "${PREFS}.analytics.jsonl")
+file(REMOVE "${analytics}")
 
 execute_process(
-  COMMAND "${FLETCH}" --headless --autoplay --levels ${LEVELS} --seed 1 --prefs "${PREFS}" ${EXTRA}
+  COMMAND "${FLETCH}" --headless --autoplay --levels ${LEVELS} --seed 1 --prefs "${PREFS}"
+          --consent accept --analytics "${analytics}" ${EXTRA}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 if(NOT rc EQUAL 0)
@@ -35,3 +41,14 @@ if(NOT found OR NOT CMAKE_MATCH_1 EQUAL ${LEVELS})
   message(FATAL_ERROR "the stored Level is \"${CMAKE_MATCH_1}\", not ${LEVELS}\n${dump}")
 endif()
 message("stored Level = ${CMAKE_MATCH_1}")
+
+if(ADS)
+  file(READ "${analytics}" events)
+  foreach(expected "\"name\":\"ad_offer\"" "\"name\":\"ad_watched\",\"params\":{[^}]*\"format\":\"interstitial\""
+          "\"name\":\"ad_watched\",\"params\":{[^}]*\"format\":\"rewarded\"")
+    if(NOT events MATCHES "${expected}")
+      message(FATAL_ERROR "the analytics file has no line matching ${expected}")
+    endif()
+  endforeach()
+  message("analytics: offers and advertisements watched are there")
+endif()

@@ -83,6 +83,20 @@ TEST(OptionsTest, RecordingStepsAFixedTimeAndReplayRunsToTheEnd) {
     EXPECT_EQ(o->frames, -1);  // as long as the recording
 }
 
+TEST(OptionsTest, ConsentAndAdsCanBeSetAhead) {
+    std::string err;
+    auto o = ParseOptions({"--headless", "--consent", "decline", "--no-ads"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->consent, "decline");
+    EXPECT_TRUE(o->noAds);
+    o = ParseOptions({"--consent", "accept"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->consent, "accept");
+    EXPECT_FALSE(o->noAds);
+    o = ParseOptions({}, err);
+    EXPECT_EQ(o->consent, "");  // asked on the consent page
+}
+
 TEST(OptionsTest, SoakIsALongHeadlessAutoplay) {
     std::string err;
     auto o = ParseOptions({"soak"}, err);
@@ -123,6 +137,8 @@ TEST(OptionsTest, RefusesBadCommandLinesWithOneLine) {
         {{"--replay", "r.jsonl", "--record", "s.jsonl"}, "cannot go with"},
         {{"validate", "--record", "r.jsonl"}, "go with playing the game"},
         {{"--record"}, "--record needs a value"},
+        {{"--consent", "maybe"}, "\"accept\" or \"decline\""},
+        {{"--consent"}, "--consent needs a value"},
     };
     for (const auto& [args, fragment] : cases) {
         std::string err;

@@ -10,17 +10,18 @@ endforeach()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
-# Seeds 1 to 6 used to give identical totals.
+# Seeds 1 to 6 used to give identical totals: the seed reaches the game's random choices
+# (here the chase's enemy cars) and the autoplayer's.
 set(totals "")
 foreach(seed RANGE 1 6)
   execute_process(
-    COMMAND "${FLETCH}" --headless --autoplay --levels 2 --seed ${seed}
+    COMMAND "${FLETCH}" --headless --autoplay --level chase_001 --seed ${seed}
             --prefs "${WORK}/seed${seed}.sqlite3" --analytics "${WORK}/a.jsonl"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "seed ${seed}: fletch --autoplay exited with ${rc}\n${out}\n${err}")
   endif()
-  string(REGEX MATCH "autoplay: 2 levels[^\n]*, ([0-9.]+) game s" summary "${out}")
+  string(REGEX MATCH "autoplay: 1 levels[^\n]*, ([0-9.]+) game s" summary "${out}")
   if(NOT summary)
     message(FATAL_ERROR "seed ${seed}: no summary line\n${out}")
   endif()

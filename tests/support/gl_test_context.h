@@ -24,7 +24,7 @@ struct IgnoreDriverAllocations {
 class GlTestContext {
 public:
     GlTestContext(int width, int height) {
-        IgnoreDriverAllocations ignore;
+        [[maybe_unused]] IgnoreDriverAllocations ignore;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             _reason = SDL_GetError();
             return;
@@ -39,7 +39,7 @@ public:
         if (!_context) _reason = SDL_GetError();
     }
     ~GlTestContext() {
-        IgnoreDriverAllocations ignore;
+        [[maybe_unused]] IgnoreDriverAllocations ignore;
         if (_context) SDL_GL_DeleteContext(_context);
         if (_window) SDL_DestroyWindow(_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -8,16 +8,20 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/level.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/level_types.h"
 #include "game/flow/tutorial_controller.h"
 #include "game/player/main_character.h"
 #include "game/progression/gift_controller.h"
 #include "game/progression/multiplier_xp.h"
 #include "game/progression/rank_controller.h"
+#include "services/advertising/advertising_manager.h"
 #include "ui/pages/claim_gift_page.h"
 #include "ui/pages/start_screen_widgets.h"
 #include "ui/pages/tap_to_start.h"
 #include "ui/press_guard.h"
+#include "ui/rewarded/rewarded_block.h"
 #include "ui/ui_style.h"
 
 #include <fmt/format.h>
@@ -43,25 +47,6 @@ engine::RectTransform* CreateDimmedPage(engine::Transform& parent, std::string n
     if (group) *group = g;
     root->GetSceneObject().AddComponent<PressGuard>()->_canvasGroup = g;
     return root;
-}
-
-void CreateStars(engine::Transform& parent, float y, int count, float size) {
-    for (int i = 0; i < count; ++i) {
-        const float offset = (static_cast<float>(i) - 0.5f * static_cast<float>(count - 1));
-        // The middle star stands higher and larger, as on a podium.
-        const bool middle = count % 2 == 1 && i == count / 2;
-        engine::Image* star =
-            engine::CreateImage(parent, "Star" + std::to_string(i), kGold, {0.5f, 0.5f},
-                                {offset * size * 1.05f, y + (middle ? size * 0.25f : 0.0f)},
-                                glm::vec2(middle ? size * 1.2f : size));
-        star->shape = engine::ImageShape::Star;
-        star->gradient = true;
-        star->gradientColor = {1.0f, 0.6f, 0.08f, 1.0f};
-        star->outlineColor = kOutline;
-        star->outlineWidth = 8.0f;
-        star->shadowColor = {0.0f, 0.0f, 0.0f, 0.35f};
-        star->raycastTarget = false;
-    }
 }
 
 std::string LevelLine() {
@@ -133,7 +118,18 @@ WinPage* WinPage::Create(engine::Transform& parent) {
     engine::Button* next =
         engine::CreateButton(t, "Continue", "CONTINUE", {0.5f, 0.5f}, {0.0f, -640.0f},
                              {720.0f, 200.0f}, ButtonStyle(ButtonKind::Go, kBigLabel));
+    // The multiply offer is a rewarded button; CONTINUE is its no-thanks, shown after a delay.
+    auto* offer = multiply->GetSceneObject().AddComponent<RewardButton>();
+    offer->SetButton(multiply);
+    DressRewardButton(*offer, mt);
+    // The block resets itself on enabling before the page makes its choice.
+    auto* block = root->GetSceneObject().AddComponent<RewardedBlock>();
+    block->_rewaededLoadedParent = &multiply->GetSceneObject();
+    block->_rewardedButton = offer;
+    block->_noThanksButton = next;
+    block->_noThanksCanvasGroup = next->GetSceneObject().AddComponent<engine::CanvasGroup>();
     auto* page = root->GetSceneObject().AddComponent<WinPage>();
+    page->_rewardedBlock = block;
     page->_multiplierXp = dialXp;
     page->_canvasGroup = group;
     page->canvasAlpha.Bind(group);
@@ -144,8 +140,9 @@ WinPage* WinPage::Create(engine::Transform& parent) {
     page->_xpLabelPosition = xp->GetRectTransform().anchoredPosition;
     page->_multiplyButton = multiply;
     page->_continueButton = next;
-    multiply->onClick.AddListener([page] { page->Multiply(); });
-    next->onClick.AddListener([page] { page->Continue(); });
+    block->Init(
+        AdRewardType::multiply, [page] { page->OnMultiplyWatched(); },
+        [page] { page->Continue(); });
     return page;
 }
 
@@ -186,30 +183,45 @@ void WinPage::OnEnable() {
     if (_multiplierXp) _multiplierXp->Enable(_tmpXpForLevel);
     const TutorialController* tutorial = gm->GetTutorialController();
     const bool isTutorial = tutorial && PrefsContainer::Level < tutorial->TutorialsCount();
-    if (_multiplyButton) {
-        _multiplyButton->interactable = !isTutorial;
-        _multiplyButton->GetSceneObject().SetActive(!isTutorial);
+    if (_multiplyButton) _multiplyButton->interactable = !isTutorial;
+    // An interstitial may follow the win, half a second in.
+    _interstitialCall.Kill();
+    _interstitialCall = engine::Tweens::DelayedCall(kInterstitialDelay, [] {
+                            if (AdvertisingManager* ads = AdvertisingManager::Instance())
+                                ads->TryShowInterstitial();
+                        }).SetLink(&GetSceneObject());
+    if (isTutorial) {
+        // Tutorial levels pay the plain total at once and offer no multiplier; the page goes
+        // on with CONTINUE at once.
+        if (_rewardedBlock) {
+            _rewardedBlock->DisableAll();
+            _rewardedBlock->BeginShowNoThanks(true);
+        }
+        AddXp(false);
+    } else if (_rewardedBlock) {
+        _rewardedBlock->BeginShowNoThanks(false);
     }
-    // Tutorial levels pay the plain total at once and offer no multiplier.
-    if (isTutorial) AddXp(false);
+}
+
+void WinPage::OnDisable() {
+    _interstitialCall.Kill();  // the page is gone before its interstitial was due
 }
 
 void WinPage::OnDestroy() {
     _payoutSequence.Kill();
+    _interstitialCall.Kill();
 }
 
 void WinPage::Multiply() {
     if (_moneyAdded) return;
-    if (_multiplyButton) _multiplyButton->interactable = false;
-    if (showRewarded) {
-        showRewarded([this] { OnMultiplyWatched(); });
-    } else {
-        OnMultiplyWatched();
-    }
+    if (_rewardedBlock && _rewardedBlock->GetRewardButton())
+        _rewardedBlock->GetRewardButton()->Press();
 }
 
 void WinPage::OnMultiplyWatched() {
+    if (_moneyAdded) return;
     if (_multiplierXp) _multiplierXp->SelectMultiplier();
+    if (_rewardedBlock) _rewardedBlock->DisableAll();
     AddXp(true);
 }
 
@@ -329,18 +341,65 @@ LosePage* LosePage::Create(engine::Transform& parent) {
     engine::Text* level = CreateTitle(t, "Level", "LEVEL 1\nFAILED", 140.0f, kLoseTitle,
                                       {0.5f, 0.5f}, {0.0f, 170.0f}, {1000.0f, 400.0f});
     level->lineSpacing = 1.05f;
+    // The revive offer (a rewarded advertisement) with a no-thanks restart under it; after a
+    // death at the first station only RETRY (the alternative) is shown.
+    engine::UiButtonStyle reviveStyle = ButtonStyle(ButtonKind::Go, kBigLabel);
+    reviveStyle.withIcon = true;
+    reviveStyle.icon = engine::ImageShape::Play;
+    engine::Button* revive = engine::CreateButton(t, "Revive", "REVIVE", {0.5f, 0.5f},
+                                                  {0.0f, -420.0f}, kBigButton, reviveStyle);
+    auto* offer = revive->GetSceneObject().AddComponent<RewardButton>();
+    offer->SetButton(revive);
+    DressRewardButton(*offer, revive->GetTransform());
+    engine::UiButtonStyle noThanksStyle = ButtonStyle(ButtonKind::Calm, 56.0f);
+    engine::Button* noThanks =
+        engine::CreateButton(t, "NoThanks", "NO, RESTART", {0.5f, 0.5f}, {0.0f, -660.0f},
+                             {520.0f, 140.0f}, noThanksStyle);
     engine::Button* retry =
         engine::CreateButton(t, "Retry", "RETRY", {0.5f, 0.5f}, {0.0f, -520.0f}, kBigButton,
                              ButtonStyle(ButtonKind::Action, kBigLabel));
+    auto* block = root->GetSceneObject().AddComponent<RewardedBlock>();
+    block->_rewaededLoadedParent = &revive->GetSceneObject();
+    block->_alternativeParent = &retry->GetSceneObject();
+    block->_alternativeButton = retry;
+    block->_rewardedButton = offer;
+    block->_noThanksButton = noThanks;
+    block->_noThanksCanvasGroup = noThanks->GetSceneObject().AddComponent<engine::CanvasGroup>();
     auto* page = root->GetSceneObject().AddComponent<LosePage>();
     page->_levelText = level;
     page->_retryButton = retry;
-    retry->onClick.AddListener([page] { page->Restart(); });
+    page->_rewardedBlock = block;
+    block->Init(
+        AdRewardType::revive,
+        [] {
+            if (GameManager* gm = GameManager::Instance()) gm->Revive();
+        },
+        [page] { page->DeclineRevive(); });
     return page;
 }
 
 void LosePage::OnEnable() {
     if (_levelText) _levelText->text = LevelLine() + "\nFAILED";
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !_rewardedBlock) return;
+    // The revive is offered on a chase level or past the first station.
+    LevelManager* lm = gm->GetLevelManager();
+    bool revive = false;
+    if (lm) {
+        const LevelType type = lm->CurrentLevel().Type;
+        const Level* level = lm->CurrentLevel().GetLevel<Level>();
+        revive = type == LevelType::Chase || (level && level->CurrentPressetIndex() > 0);
+    }
+    if (revive)
+        _rewardedBlock->BeginShowNoThanks(true);
+    else
+        _rewardedBlock->EnableAlternative();
+}
+
+void LosePage::DeclineRevive() {
+    // The declined revive may be followed by an interstitial, then the restart.
+    if (AdvertisingManager* ads = AdvertisingManager::Instance()) ads->TryShowInterstitial();
+    Restart();
 }
 
 void LosePage::Restart() {
@@ -369,41 +428,6 @@ ChestsPage* ChestsPage::Create(engine::Transform& parent) {
 
 void ChestsPage::Done() {
     if (GameManager* gm = GameManager::Instance()) gm->NextLevel(false);
-}
-
-RateUs* RateUs::Create(engine::Transform& parent) {
-    engine::BuildScope scope(parent.GetSceneObject().GetEngine());
-    engine::RectTransform* root = CreateDimmedPage(parent, "RateUs");
-    engine::Transform& t = root->GetTransform();
-    engine::Image* panel = CreatePanel(t, "Panel", {0.0f, 0.0f}, {880.0f, 900.0f});
-    CreatePanelText(panel->GetTransform(), "Title", "ENJOYING\nTHE GAME?", 90.0f, {0.0f, 270.0f},
-                    {760.0f, 240.0f});
-    CreateStars(panel->GetTransform(), 20.0f, 5, 120.0f);
-    engine::Button* later =
-        engine::CreateButton(panel->GetTransform(), "Later", "LATER", {0.5f, 0.0f}, {0.0f, 160.0f},
-                             {560.0f, 180.0f}, ButtonStyle(ButtonKind::Calm));
-    auto* page = root->GetSceneObject().AddComponent<RateUs>();
-    page->_laterButton = later;
-    engine::SceneObject* object = &root->GetSceneObject();
-    later->onClick.AddListener([object] { object->SetActive(false); });
-    return page;
-}
-
-void RateUs::SetupOnNextDay() {
-    PrefsContainer::RateUsDateShow =
-        WriteDateText(std::chrono::system_clock::now() + std::chrono::hours(24));
-}
-
-bool RateUs::IsNeedShow() const {
-    const std::string text = PrefsContainer::RateUsDateShow;
-    if (text.empty()) return false;
-    const auto when = ReadDateText(text);
-    return when && std::chrono::system_clock::now() >= *when;
-}
-
-void RateUs::Show() {
-    PrefsContainer::RateUsDateShow = "";
-    GetSceneObject().SetActive(true);
 }
 
 DailyRewardPage* DailyRewardPage::Create(engine::Transform& parent) {

@@ -2,14 +2,17 @@
 // The pages after a level and the windows over the start screen.
 //
 // The win page pays out the level's experience (times the multiplier dial's factor when the
-// player takes the multiply offer; there is no rewarded advertisement behind the offer yet),
-// shows the chapter strip and the rank bar filling, and goes on with one big button; the lose
-// page offers a retry; the chests page is a single continue button; the rate-us window keeps
-// its schedule and asks once. The rank-up gift, the revive offer, the chests themselves, the
-// daily rewards and the store link are not on these pages.
+// player watches the multiply offer's rewarded advertisement), shows the chapter strip and the
+// rank bar filling, tries an interstitial half a second in, and goes on with CONTINUE, the
+// offer's no-thanks, shown after a delay; the lose page offers a revive for an advertisement
+// past the first station, else a retry; the chests page is a single continue button. The
+// rank-up gift, the chests themselves and the daily rewards are not on these pages; the
+// rate-us window and the reward-ticket popup live in ui/popups.
 
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
+#include "ui/popups/rate_us.h"
+#include "ui/popups/use_reward_tickets_popup.h"
 
 #include <glm/vec2.hpp>
 
@@ -27,6 +30,7 @@ namespace fletch {
 class LevelProgression;
 class MultiplierXp;
 class RankProgressMenu;
+class RewardedBlock;
 struct RankData;
 
 // The alpha of a page's canvas group, read and written like a plain number (1 when the page
@@ -57,14 +61,17 @@ public:
     engine::Button* _multiplyButton = nullptr;
     engine::Button* _continueButton = nullptr;
 
-    // Shows the rewarded advertisement of the multiply offer and calls `onRewarded` when it
-    // granted its reward. Unset (no advertising yet): the offer pays at once.
-    std::function<void(std::function<void()> onRewarded)> showRewarded;
+    static constexpr float kInterstitialDelay = 0.5f;  // game seconds after the page opens
+
+    // The multiply offer (MULTIPLY, a rewarded advertisement) with CONTINUE as its no-thanks.
+    RewardedBlock* _rewardedBlock = nullptr;
 
     // Credits the level's XP once per showing: times the dial's factor, else as it is.
     void AddXp(bool withMultiplier);
-    // The multiply offer: the needle stops and the multiplied XP is credited.
+    // Asks for the multiply offer's advertisement (as a press of MULTIPLY does).
     void Multiply();
+    // The offer's reward: the needle stops and the multiplied XP is credited.
+    void OnMultiplyWatched();
     // The continue button: credits the plain XP when nothing was credited yet, then the
     // chests with 3 or more loot keys, else the next level.
     void Continue();
@@ -74,10 +81,10 @@ public:
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
-    void OnMultiplyWatched();
     // After the payout: a new rank (with fewer than 3 loot keys) opens the claim-gift page
     // with a random locked skin; the page's OnClaim goes on like the continue button.
     void AfterPayout(bool isNewRank);
@@ -88,6 +95,7 @@ private:
     bool _isLeaving = false;           // continue was pressed on this showing
     glm::vec2 _xpLabelPosition{0.0f};  // the label's authored anchored position
     engine::Sequence _payoutSequence;
+    engine::Tween _interstitialCall;
 };
 
 class LosePage : public engine::Behaviour {
@@ -96,9 +104,13 @@ public:
 
     engine::Text* _levelText = nullptr;  // "LEVEL {n}\nFAILED"
     engine::Button* _retryButton = nullptr;
+    // REVIVE (a rewarded advertisement), its no-thanks and RETRY as the alternative.
+    RewardedBlock* _rewardedBlock = nullptr;
 
-    // The retry button.
+    // Rebuilds the level (RETRY).
     void Restart();
+    // The revive declined: an interstitial attempt, then the restart.
+    void DeclineRevive();
 
 protected:
     void OnEnable() override;
@@ -113,21 +125,6 @@ public:
 
     void Init() {}
     void Done();
-};
-
-// When the rate-us window may show: scheduled for the day after the player reached a set
-// level ("RateUsDateShow", a date text; empty = nothing scheduled).
-class RateUs : public engine::Behaviour {
-public:
-    static RateUs* Create(engine::Transform& parent);
-
-    engine::Button* _laterButton = nullptr;
-
-    void Init() {}
-    void SetupOnNextDay();
-    bool IsNeedShow() const;
-    // Shows the window (clears the schedule: it shows once per scheduling).
-    void Show();
 };
 
 // The daily reward page. This version is a window with a close button that goes back to
@@ -152,7 +149,5 @@ class LuckyWheelPage : public engine::Behaviour {
 public:
     void Init() {}
 };
-
-class UseRewardTicketsPopup : public engine::Behaviour {};
 
 }  // namespace fletch

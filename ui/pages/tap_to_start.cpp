@@ -215,7 +215,8 @@ void TapToStart::PointerClick() {
     if (superShoot) {
         TutorialController* tc = gm->GetTutorialController();
         const int from = tc ? tc->SuperShootTutorialIndex() : 2;
-        superShoot->GetSceneObject().SetActive(PrefsContainer::Level >= from);
+        superShoot->GetSceneObject().SetActive(PrefsContainer::Level >= from &&
+                                               SuperShoot::IsFiredByHeldWeapon());
     }
     if (lm && lm->CurrentLevel().GetLevelBase()) lm->CurrentLevel().GetLevelBase()->LevelStart();
     if (_settingsMoveOut) _settingsMoveOut->Move(false);

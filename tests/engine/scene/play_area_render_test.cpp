@@ -27,7 +27,7 @@ std::array<int, 3> At(const std::vector<uint8_t>& px, int x, int y) {
 TEST(PlayAreaRender, TheWorldFillsThePlayAreaAndTheBarsShowTheBackdrop) {
     testsupport::GlTestContext gl(kW, kH);
     if (!gl.Ok()) GTEST_SKIP() << "no GL context: " << gl.Reason();
-    testsupport::IgnoreDriverAllocations ignore;  // this test checks pixels only
+    [[maybe_unused]] testsupport::IgnoreDriverAllocations ignore;  // this test checks pixels only
     auto renderer = Renderer::Create();
     ASSERT_NE(renderer, nullptr);
     auto target = RenderTarget::Create(kW, kH);

@@ -143,7 +143,7 @@ TEST(RenderSystemTest, DrawsSceneRightOnTheRight) {
     if (!gl.Ok()) GTEST_SKIP() << "no GL context: " << gl.Reason();
     {
         // The driver allocates for itself on the first draws; this test checks pixels only.
-        testsupport::IgnoreDriverAllocations ignore;
+        [[maybe_unused]] testsupport::IgnoreDriverAllocations ignore;
         auto renderer = Renderer::Create();
         ASSERT_NE(renderer, nullptr);
         auto target = RenderTarget::Create(90, 160);

@@ -100,21 +100,28 @@ TEST(LevelWeapon, AnUnknownWeaponNamesTheFileAndTheField) {
 
 TEST(OpeningLevels, InOrderInBothLists) {
     // The third level teaches the super shot (the tutorial's level index 2).
-    // Then the whole cast, one new thing per level, and the mixed stations.
-    const std::vector<std::string> expected = {
-        "level_001",       "level_002",           "level_super_shot",  "level_003",
-        "level_004",       "chase_001",           "level_005",         "level_006",
-        "level_007",       "level_008",           "chase_002",         "level_armor",
-        "level_radio",     "level_button",        "level_camera",      "level_camera_body",
-        "chase_003",       "level_knife_station", "level_night_watch", "level_shuriken_depot",
-        "level_mixed_day", "level_fortress",      "chase_004"};
+    // Then the whole cast, one new thing per level, and the mixed stations; a bonus level
+    // rewards the end of each hard stretch from the second chapter on.
+    const std::vector<std::string> expected = {"level_001",         "level_002",
+                                               "level_super_shot",  "level_003",
+                                               "level_004",         "chase_001",
+                                               "level_005",         "level_006",
+                                               "level_007",         "level_008",
+                                               "chase_002",         "bonus_001",
+                                               "level_armor",       "level_radio",
+                                               "level_button",      "level_camera",
+                                               "level_camera_body", "chase_003",
+                                               "bonus_cars_001",    "level_knife_station",
+                                               "level_night_watch", "level_shuriken_depot",
+                                               "level_mixed_day",   "level_fortress",
+                                               "chase_004",         "bonus_003"};
     EXPECT_EQ(StartLevels(), expected);
-    // The loop plays them all again, with two more chase levels among them.
+    // The loop plays them all again, with two more chase and two more bonus levels.
     std::vector<std::string> loop =
         engine::JsonFile::Load(kData / "Core" / "LevelManagerSettings.json")
             .Root()
             .StringList("LoopLevels");
-    for (const char* extra : {"chase_005", "chase_006"}) {
+    for (const char* extra : {"chase_005", "chase_006", "bonus_002", "bonus_cars_002"}) {
         auto it = std::find(loop.begin(), loop.end(), extra);
         ASSERT_NE(it, loop.end()) << extra;
         loop.erase(it);
@@ -129,7 +136,8 @@ TEST(OpeningLevels, EachIsThreeToFiveStationsEndingEmpty) {
     for (const std::string& name : StartLevels()) {
         SCOPED_TRACE(name);
         const LevelData level = Opening(name);
-        if (level.kind == LevelType::Chase) continue;  // the chase levels have their own tests
+        // The chase and bonus levels have their own tests.
+        if (level.kind != LevelType::Escape) continue;
         ASSERT_TRUE(level.escape);
         const auto& stations = level.escape->stations;
         EXPECT_GE(stations.size(), 3u);

@@ -11,6 +11,7 @@
 #include "ui/pages/pages.h"
 #include "ui/pages/start_screen_widgets.h"
 #include "ui/pages/tap_to_start.h"
+#include "ui/rewarded/rewarded_block.h"
 
 #include <string>
 
@@ -57,9 +58,9 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
         float fill;
     };
     // The shipped chapters: level_001 .. level_004 and chase_001 (fills 0, 1/6 .. 1),
-    // level_005 .. level_008 and chase_002 (fills 0, 0.2 .. 1), then two chapters of six
-    // (stored indices 11-16 and 17-22); after the opening list the loop starts again at
-    // level_001 (stored index 23).
+    // level_005 .. level_008, chase_002 and bonus_001 (stored 6-11), then two chapters of
+    // seven ending in a bonus level (stored indices 12-18 and 19-25); after the opening list
+    // the loop starts again at level_001 (stored index 26).
     struct Chapter {
         int dots, dot;
         const char* first;  // the number on the first tile
@@ -67,9 +68,9 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
     };
     const std::pair<Case, Chapter> cases[] = {
         {{0, 0.0f}, {6, 0, "1", "6"}},       {{1, 0.1667f}, {6, 1, "1", "6"}},
-        {{7, 0.2f}, {5, 1, "7", "11"}},      {{11, 0.0f}, {6, 0, "12", "17"}},
-        {{19, 0.3333f}, {6, 2, "18", "23"}}, {{23, 0.0f}, {6, 0, "24", "29"}}};
-    float fiveWide = 0.0f, fourWide = 0.0f;
+        {{7, 0.1667f}, {6, 1, "7", "12"}},   {{12, 0.0f}, {7, 0, "13", "19"}},
+        {{21, 0.2857f}, {7, 2, "20", "26"}}, {{26, 0.0f}, {6, 0, "27", "32"}}};
+    float sixWide = 0.0f, sevenWide = 0.0f;
     for (const auto& [c, chapter] : cases) {
         SCOPED_TRACE(c.level);
         GameScene g(c.level);
@@ -88,9 +89,9 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
         const engine::UiRect r =
             g.ui->Find<engine::RectTransform>("UI/TapToStart/LevelStrip")->ScreenRect();
         EXPECT_NEAR(r.x + r.width * 0.5f, g.e.Config().screenWidth * 0.5f, 1.0f);
-        (chapter.dots == 6 ? fiveWide : fourWide) = r.width;
+        (chapter.dots == 6 ? sixWide : sevenWide) = r.width;
     }
-    EXPECT_LT(fourWide, fiveWide * 0.9f) << "a chapter of five sits in a shorter track";
+    EXPECT_LT(sixWide, sevenWide * 0.95f) << "a chapter of six sits in a shorter track";
 }
 
 struct WinScene : GameScene {
@@ -122,6 +123,11 @@ TEST(WinPage, ContinuePaysThePlainTotalOnceAfterTheOffer) {
     const int xp = g.page->XpForLevel();
     EXPECT_EQ(static_cast<int>(PrefsContainer::XP), 100);  // nothing before a choice
     const glm::vec2 button = g.CentreOf("UI/WinPage/Continue");
+    // CONTINUE is the offer's no-thanks: it cannot be pressed before it has shown.
+    g.Tap(button);
+    EXPECT_EQ(static_cast<int>(PrefsContainer::XP), 100);
+    EXPECT_EQ(PrefsContainer::Level, 5);
+    g.Run(AdvertisingManager::Instance()->NoThanksDelay() + RewardedBlock::kNoThanksFade);
     g.Tap(button);
     g.Tap(button);
     g.Run(0.6f);

@@ -21,8 +21,10 @@
 #include "game/flow/level_with_car.h"
 #include "game/vehicles/car_bot.h"
 #include "game/vehicles/enemy_in_car.h"
+#include "services/advertising/advertising_manager.h"
 #include "services/analytics/analytics_manager.h"
 #include "services/analytics/analytics_sink.h"
+#include "services/corvane/corvane_callbacks.h"
 #include "ui/pause_manager.h"
 #include "ui/press_guard.h"
 
@@ -39,7 +41,10 @@ constexpr float kDt = 1.0f / 60;
 class GameScene {
 public:
     // Opens an empty store at `storedLevel`, builds the scene and runs its first frame.
-    explicit GameScene(int storedLevel = 0, engine::EngineConfig config = {}) : e(config) {
+    // `adsToggle`: the advertising manager starts with the cheat "Ads toggle" on, so every
+    // rewarded offer pays at once (there is no ad network in this scene).
+    explicit GameScene(int storedLevel = 0, engine::EngineConfig config = {}, bool adsToggle = true)
+        : e(config) {
         namespace fs = std::filesystem;
         PauseManager::ResetForTests();
         engine::Prefs::OpenInMemory();
@@ -51,6 +56,10 @@ public:
             LevelCatalogue::Load(fs::path(FLETCH_SOURCE_DIR) / "data" / "levels"));
         RegisterDressedLevelTemplates(e, *catalogue);
         e.CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
+        CorvaneCallbacks::ResetForTests();
+        AdvertisingManager::SetStartWithAdsOff(adsToggle);
+        e.CreateObject("AdvertisingManager")->AddComponent<AdvertisingManager>();
+        AdvertisingManager::SetStartWithAdsOff(false);
         e.CreateObject("InputController")->AddComponent<InputController>();
         BuildGameScene(e, catalogue);
         gm = GameManager::Instance();
@@ -101,6 +110,13 @@ public:
                                 rider->Kill(rider->HeadPoint().Position());
                 e.Step(kDt);
             }
+            ASSERT_EQ(gm->GetGameState(), GameState::Win);
+            return;
+        }
+        if (gm->GetLevelManager()->CurrentLevel().IsBonusLevel()) {
+            // A gallery is won when its countdown runs out.
+            for (int i = 0; i < 60 * 150 && gm->GetGameState() == GameState::Gameplay; ++i)
+                e.Step(kDt);
             ASSERT_EQ(gm->GetGameState(), GameState::Win);
             return;
         }

@@ -264,8 +264,10 @@ TEST(EndPages, RateUsWindowShowsOnceWhenDueAndCloses) {
     EXPECT_FALSE(rate->IsNeedShow());  // cleared: once per scheduling
     g.e.Step(testing_pages::kDt);
     ASSERT_TRUE(g.Shown("UI/RateUs"));
+    g.Run(RateUs::kSlideTime);  // slides in; presses count once it is up
     g.Settle();
     g.TapOn("UI/RateUs/Panel/Later");
+    g.Run(RateUs::kSlideTime);  // and out
     EXPECT_FALSE(g.Shown("UI/RateUs"));
     rate->SetupOnNextDay();
     EXPECT_FALSE(rate->IsNeedShow());  // tomorrow
