@@ -8,6 +8,7 @@
 #include "core/settings/settings.h"
 #include "engine/assets/data_dir.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/debugui/debug_ui.h"
@@ -400,6 +401,7 @@ int main(int argc, char** argv) {
 
     engine::EngineConfig config;
     config.seed = o.seed;
+    if (o.now) engine::Clock::SetNow(*o.now);
     if (g_session.replayer) {
         // A replay touches neither the player's store nor the analytics file.
         g_session.replayer->OpenStartPrefs();

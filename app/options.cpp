@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "core/prefs/date_text.h"
+
 #include <cstdlib>
 
 #include <charconv>
@@ -44,6 +46,8 @@ Options:
   --analytics FILE    analytics event log (default $XDG_STATE_HOME/fletch/analytics.jsonl)
   --log-level LEVEL   debug, info, warning, error or off (default info)
   --seed N            seed of the game's random generator (default 1)
+  --now ISO-8601      the game's clock starts at this local moment and runs on from there,
+                      e.g. 2026-03-05T18:00:00, or with an offset (+01:00, Z)
   --step SECONDS      windowed: each frame advances this much game time (0.001 to 0.1)
                       instead of the real time between frames (repeatable screenshots)
   --sandbox NAME      run a demo scene instead of the game (ragdolls)
@@ -150,6 +154,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--now") {
+            const std::string* v = value(a);
+            if (!v) return std::nullopt;
+            std::string text = *v;
+            if (text.size() == 10) text += "T12:00:00";  // a bare date: its noon
+            const auto moment = fletch::ReadDateText("\"" + text + "\"");
+            if (!moment) {
+                error = "--now needs a date and time like 2026-03-05T18:00:00, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.now = *moment;
         } else if (a == "--step") {
             const std::string* v = value(a);
             if (!v) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the fletch executable.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ struct Options {
     std::string logLevel;  // empty = info
     std::string sandbox;   // the demo scene of --sandbox NAME
     uint64_t seed = 1;
+    // --now: the moment the game's clock starts at (dates of the daily reward, rate-us).
+    std::optional<std::chrono::system_clock::time_point> now;
     float step = 0.0f;        // windowed: game seconds per frame (0 = the real time between frames)
     bool autoplay = false;    // the game plays itself through the pointer
     int autoplayLevels = -1;  // levels it plays; -1 = the opening list's length

@@ -58,7 +58,7 @@ constexpr float kScreenMargin = 8.0f;
 // Page buttons that close a popup over the game, pressed whenever one shows.
 constexpr std::string_view kPopupButtons[] = {
     "UI/RateUs/Panel/Later",
-    "UI/DailyRewardPage/Panel/Close",
+    "UI/DailyRewardPage/Panel/Return",
 };
 
 Level* CurrentLevel() {
@@ -238,6 +238,8 @@ void Autoplayer::BeforeFrame() {
             Level* level = CurrentLevel();
             if (!IsChaseLevel() && !IsBonusLevel() && (!level || !level->IsNavMeshBuilt())) return;
             if (Now() - _phaseSince < kStartScreenSettle) return;
+            if (_rewards.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
+                return;
             if (DismissPopups()) return;
             if (_gifts.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
                 return;

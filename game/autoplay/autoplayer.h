@@ -10,6 +10,7 @@
 
 #include "game/autoplay/autoplay_ads.h"
 #include "game/autoplay/gift_steps.h"
+#include "game/autoplay/reward_steps.h"
 #include "game/autoplay/sight_judge.h"
 
 #include <glm/vec2.hpp>
@@ -90,6 +91,7 @@ private:
     double Now() const;
     bool PressButton(std::string_view path);
     autoplay::GiftSteps _gifts;
+    autoplay::RewardSteps _rewards;
     bool DismissPopups();
     void Play();
     void StartAttempt();

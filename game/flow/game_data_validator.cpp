@@ -9,6 +9,7 @@
 #include "game/flow/level_theme.h"
 #include "game/flow/material_palette.h"
 #include "game/flow/travel_path_check.h"
+#include "game/progression/daily_reward_manager.h"
 #include "game/progression/gift_controller.h"
 #include "game/progression/rank_controller.h"
 #include "services/corvane/corvane_settings.h"
@@ -139,6 +140,7 @@ void CheckCoreFolder(const fs::path& dataDir, Faults& faults) {
     Settings::Register<RankSettings>();
     RegisterServicesSettings();
     Settings::Register<GiftSettings>();
+    Settings::Register<DailyRewardSettings>();
     Settings::SetDataDir(dataDir);
     try {
         Settings::LoadAll();

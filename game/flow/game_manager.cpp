@@ -3,6 +3,7 @@
 #include "core/audio/audio_manager.h"
 #include "core/audio/sound_enums.h"
 #include "core/cheat/cheat_manager.h"
+#include "core/pools/pool.h"
 #include "core/prefs/prefs_container.h"
 #include "core/settings/service_instance.h"
 #include "engine/core/engine.h"
@@ -12,16 +13,16 @@
 #include "game/flow/level_preset.h"
 #include "game/flow/level_types.h"
 #include "game/flow/level_with_car.h"
-#include "core/pools/pool.h"
-#include "game/vehicles/background_car.h"
 #include "game/flow/targets_manager.h"
 #include "game/flow/tutorial_controller.h"
 #include "game/player/main_character.h"
 #include "game/player/super_shoot.h"
 #include "game/progression/gift_controller.h"
 #include "game/progression/progression.h"
+#include "game/vehicles/background_car.h"
 #include "services/analytics/analytics_manager.h"
 #include "ui/pages/claim_gift_page.h"
+#include "ui/pages/daily_reward_page.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
 #include "ui/pages/pages.h"
@@ -124,17 +125,15 @@ void GameManager::RegisterDebugCommands() {
             if (_parts.rankController) _parts.rankController->AddXP(xp);
         });
     }
-    CheatManager::AddButton("Cheat Menu", "", "Add super shoots", [] {
-        PrefsContainer::SuperShootCount.Add(3);
-    });
+    CheatManager::AddButton("Cheat Menu", "", "Add super shoots",
+                            [] { PrefsContainer::SuperShootCount.Add(3); });
     CheatManager::AddButton("Cheat Menu", "", "Open all skins", [this] {
         if (_parts.giftController) _parts.giftController->OpenAllSkins(ChangeCondition::cheat_menu);
     });
     CheatManager::AddButton("Cheat Menu", "", "RateUs", [this] {
         if (_parts.rateUs) _parts.rateUs->Show();
     });
-    CheatManager::AddButton("Loot Keys", "", "Add key",
-                            [] { PrefsContainer::LootKey.Add(1); });
+    CheatManager::AddButton("Loot Keys", "", "Add key", [] { PrefsContainer::LootKey.Add(1); });
     CheatManager::BuildCanvas();
 }
 
@@ -363,8 +362,9 @@ void GameManager::ReviveEscape() {
 
 void GameManager::ReviveChase() {
     MainCharacter* mc = _parts.mainCharacter;
-    LevelWithCar* level =
-        _parts.levelManager ? _parts.levelManager->CurrentLevel().GetLevel<LevelWithCar>() : nullptr;
+    LevelWithCar* level = _parts.levelManager
+                              ? _parts.levelManager->CurrentLevel().GetLevel<LevelWithCar>()
+                              : nullptr;
     if (!mc || !level) return;
     const int killedCars = level->KilledCars();
     const int carsLeft = level->CarsOnLevelLeft();

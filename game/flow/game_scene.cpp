@@ -37,6 +37,7 @@
 #include "game/progression/progression.h"
 #include "game/vehicles/car_models.h"
 #include "ui/pages/claim_gift_page.h"
+#include "ui/pages/daily_reward_page.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
 #include "ui/pages/pages.h"
@@ -261,7 +262,8 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     }
     p.losePage = LosePage::Create(ui);
     p.chestsPage = ChestsPage::Create(ui);
-    p.dailyRewardPage = DailyRewardPage::Create(ui);
+    p.dailyRewardManager->LoadDatas();
+    p.dailyRewardPage = DailyRewardPage::Create(ui, p.dailyRewardManager->Datas().size());
     p.lootKeys = Make<LootKeys>(e, "LootKeys", &ui);
     p.luckyWheelPage = Make<LuckyWheelPage>(e, "LuckyWheelPage", &ui);
     p.rateUs = RateUs::Create(ui);

@@ -1,4 +1,5 @@
 #include "game/flow/level_builder.h"
+#include "game/progression/key_cage.h"
 
 #include "engine/world/navigation.h"
 #include "game/enemies/armored_enemy.h"
@@ -161,7 +162,10 @@ LevelPreset* BuildStation(engine::SceneObject& root, const StationData& data,
     for (size_t i = 0; i < data.keyCages.size(); ++i) {
         engine::SceneObject& cage = Child(object, fmt::format("KeyCage_{}", i));
         Place(cage, data.keyCages[i].pose);
-        if (hooks.buildKeyCage) hooks.buildKeyCage(cage, data.keyCages[i]);
+        if (hooks.buildKeyCage)
+            hooks.buildKeyCage(cage, data.keyCages[i]);
+        else
+            BuildKeyCage(cage, data.keyCages[i]);
     }
     preset->SetParts(std::move(parts));
     return preset;

@@ -430,30 +430,4 @@ void ChestsPage::Done() {
     if (GameManager* gm = GameManager::Instance()) gm->NextLevel(false);
 }
 
-DailyRewardPage* DailyRewardPage::Create(engine::Transform& parent) {
-    engine::BuildScope scope(parent.GetSceneObject().GetEngine());
-    engine::RectTransform* root = CreateDimmedPage(parent, "DailyRewardPage");
-    engine::Transform& t = root->GetTransform();
-    engine::Image* panel = CreatePanel(t, "Panel", {0.0f, 0.0f}, {880.0f, 900.0f});
-    CreatePanelText(panel->GetTransform(), "Title", "DAILY REWARD", 90.0f, {0.0f, 300.0f},
-                    {760.0f, 130.0f});
-    CreateCoin(panel->GetTransform(), "Coin", {0.5f, 0.5f}, {0.0f, 60.0f}, 220.0f);
-    CreatePanelText(panel->GetTransform(), "Soon", "COME BACK EVERY DAY", 54.0f, {0.0f, -130.0f},
-                    {760.0f, 90.0f});
-    engine::Button* close =
-        engine::CreateButton(panel->GetTransform(), "Close", "CLOSE", {0.5f, 0.0f}, {0.0f, 160.0f},
-                             {560.0f, 180.0f}, ButtonStyle(ButtonKind::Calm));
-    auto* page = root->GetSceneObject().AddComponent<DailyRewardPage>();
-    page->_closeButton = close;
-    close->onClick.AddListener([page] { page->Close(); });
-    return page;
-}
-
-void DailyRewardPage::Close() {
-    GetSceneObject().SetActive(false);
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->GetTapToStart() && gm->GetGameState() == GameState::TapToPlay)
-        gm->GetTapToStart()->GetSceneObject().SetActive(true);
-}
-
 }  // namespace fletch

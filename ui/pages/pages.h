@@ -127,19 +127,6 @@ public:
     void Done();
 };
 
-// The daily reward page. This version is a window with a close button that goes back to
-// the start screen; the rewards are not on it.
-class DailyRewardPage : public engine::Behaviour {
-public:
-    static DailyRewardPage* Create(engine::Transform& parent);
-
-    engine::Button* _closeButton = nullptr;
-
-    void Init() {}
-    // Hides the page and shows the start screen again.
-    void Close();
-};
-
 class LootKeys : public engine::Behaviour {
 public:
     void Init() {}

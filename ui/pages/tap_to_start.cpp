@@ -13,9 +13,11 @@
 #include "game/player/character_weapon.h"
 #include "game/player/main_character.h"
 #include "game/player/super_shoot.h"
+#include "game/progression/daily_reward_manager.h"
 #include "game/progression/gift_controller.h"
 #include "game/progression/progression.h"
 #include "services/analytics/analytics_manager.h"
+#include "ui/pages/daily_reward_page.h"
 #include "ui/pages/move_out_button.h"
 #include "ui/pages/pages.h"
 #include "ui/pages/skin_selector_window.h"
@@ -174,8 +176,11 @@ void TapToStart::OnEnable() {
     const int showDailyFrom = gm ? gm->ShowDailyRewardsOnLevel() : 5;
     const bool daily = PrefsContainer::Level >= showDailyFrom;
     if (_dailyRewardButton) _dailyRewardButton->GetSceneObject().SetActive(daily);
-    // The daily page opening by itself when a reward is waiting needs the daily-reward
-    // manager's claim check, which it does not have yet.
+    // A waiting reward opens the daily page by itself, over the start screen.
+    DailyRewardManager* rewards = gm ? gm->GetDailyRewardManager() : nullptr;
+    DailyRewardPage* dailyPage = gm ? gm->GetDailyRewardPage() : nullptr;
+    if (daily && rewards && dailyPage && rewards->GetClaimingDataIndex())
+        dailyPage->GetSceneObject().SetActive(true);
 }
 
 void TapToStart::OnDisable() {

@@ -2,6 +2,7 @@
 
 #include "core/prefs/date_text.h"
 #include "core/prefs/prefs_container.h"
+#include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/net/url_opener.h"
 #include "engine/ui/canvas.h"
@@ -160,14 +161,14 @@ void RateUs::SetActive(bool isActive) {
 
 void RateUs::SetupOnNextDay() {
     PrefsContainer::RateUsDateShow =
-        WriteDateText(std::chrono::system_clock::now() + std::chrono::hours(24));
+        WriteDateText(engine::Clock::Now() + std::chrono::hours(24));
 }
 
 bool RateUs::IsNeedShow() const {
     const std::string text = PrefsContainer::RateUsDateShow;
     if (text.empty()) return false;
     const auto when = ReadDateText(text);
-    return when && std::chrono::system_clock::now() >= *when;
+    return when && engine::Clock::Now() >= *when;
 }
 
 }  // namespace fletch

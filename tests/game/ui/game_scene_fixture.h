@@ -3,8 +3,10 @@
 // finger that presses the screen through the engine's pointer queue.
 
 #include "core/input/input_controller.h"
+#include "core/prefs/date_text.h"
 #include "core/prefs/prefs_container.h"
 #include "core/settings/settings.h"
+#include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
@@ -42,13 +44,18 @@ class GameScene {
 public:
     // Opens an empty store at `storedLevel`, builds the scene and runs its first frame.
     // `adsToggle`: the advertising manager starts with the cheat "Ads toggle" on, so every
-    // rewarded offer pays at once (there is no ad network in this scene).
-    explicit GameScene(int storedLevel = 0, engine::EngineConfig config = {}, bool adsToggle = true)
+    // rewarded offer pays at once (there is no ad network in this scene). The daily reward
+    // counts as claimed today unless `isDailyWaiting` (from the level it shows on, its page
+    // would open over the start screen).
+    explicit GameScene(int storedLevel = 0, engine::EngineConfig config = {}, bool adsToggle = true,
+                       bool isDailyWaiting = false)
         : e(config) {
         namespace fs = std::filesystem;
         PauseManager::ResetForTests();
         engine::Prefs::OpenInMemory();
         PrefsContainer::Level = storedLevel;
+        if (!isDailyWaiting)
+            PrefsContainer::LastDateClaimDailyReward = WriteDateText(engine::Clock::Now());
         AnalyticsSink::SetPath({});
         AnalyticsManager::ResetForTests();
         Settings::SetDataDir(fs::path(FLETCH_SOURCE_DIR) / "data");

@@ -1,5 +1,6 @@
 // The pages of the Game scene driven the way a player drives them: presses on the screen.
 
+#include "game/progression/key_cage.h"
 #include "game_scene_fixture.h"
 
 #include "engine/scene/scene_camera.h"
@@ -132,7 +133,7 @@ TEST(StartScreen, DailyButtonShowsFromTheDailyRewardLevel) {
         EXPECT_FALSE(g.Shown("UI/TapToStart"));
         EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
         g.Settle();
-        g.TapOn("UI/DailyRewardPage/Panel/Close");
+        g.TapOn("UI/DailyRewardPage/Panel/Return");
         EXPECT_FALSE(g.Shown("UI/DailyRewardPage"));
         EXPECT_TRUE(g.Shown("UI/TapToStart"));
     }
@@ -271,6 +272,56 @@ TEST(EndPages, RateUsWindowShowsOnceWhenDueAndCloses) {
     EXPECT_FALSE(g.Shown("UI/RateUs"));
     rate->SetupOnNextDay();
     EXPECT_FALSE(rate->IsNeedShow());  // tomorrow
+}
+
+TEST(DailyPage, AWaitingRewardOpensByItselfFromItsLevelAndIsClaimedOnce) {
+    for (const int level : {4, 5}) {
+        SCOPED_TRACE(level);
+        GameScene g(level, {}, true, true);
+        EXPECT_EQ(g.Shown("UI/DailyRewardPage"), level >= 5);
+        if (level < 5) continue;
+        EXPECT_TRUE(g.Shown("UI/DailyRewardPage/Panel/Claim"));
+        EXPECT_TRUE(g.Shown("UI/DailyRewardPage/Panel/ClaimX2"));
+        EXPECT_FALSE(g.Shown("UI/DailyRewardPage/Panel/Return"));
+        EXPECT_TRUE(g.Shown("UI/DailyRewardPage/Panel/Rewards/Day_1/ClaimBackground"));
+        EXPECT_FALSE(g.Shown("UI/DailyRewardPage/Panel/Rewards/Day_2/ClaimBackground"));
+        const int xp = PrefsContainer::XP;
+        g.Settle();
+        g.TapOn("UI/DailyRewardPage/Panel/ClaimX2");
+        EXPECT_EQ(PrefsContainer::XP, xp + 300);
+        EXPECT_EQ(PrefsContainer::DailyRewardIndex, 1);
+        EXPECT_FALSE(g.Shown("UI/DailyRewardPage"));
+        EXPECT_TRUE(g.Shown("UI/TapToStart"));
+        // Opened again the same day: day 1 claimed, nothing to claim, only the way back.
+        g.TapOn("UI/TapToStart/DailyRewardButton");
+        EXPECT_TRUE(g.Shown("UI/DailyRewardPage/Panel/Rewards/Day_1/Claimed"));
+        EXPECT_FALSE(g.Shown("UI/DailyRewardPage/Panel/Rewards/Day_2/Claimed"));
+        EXPECT_FALSE(g.Shown("UI/DailyRewardPage/Panel/Claim"));
+        EXPECT_TRUE(g.Shown("UI/DailyRewardPage/Panel/Return"));
+    }
+}
+
+}  // namespace
+}  // namespace fletch
+
+namespace fletch {
+namespace {
+
+TEST(KeyCageInGame, TheFirstLevelsCageIsShownAndAShotAddsOneKey) {
+    testing_pages::GameScene g;
+    Level* level = g.CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    KeyCage* cage = nullptr;
+    for (LevelPreset* preset : level->LevelPresets())
+        for (KeyCageBase* c : preset->ActiveKeyCages())
+            if (!cage) cage = dynamic_cast<KeyCage*>(c);
+    ASSERT_NE(cage, nullptr) << "the first station's cage is the level's guaranteed one";
+    EXPECT_TRUE(cage->GetSceneObject().ActiveInHierarchy());
+    EXPECT_EQ(cage->GetSceneObject().Tag(), "Interact");
+    cage->Interact(cage->GetTransform().Position());
+    cage->Interact(cage->GetTransform().Position());
+    EXPECT_EQ(PrefsContainer::LootKey, 1);
+    EXPECT_TRUE(PrefsContainer::IsTutorialLootKey);
 }
 
 }  // namespace

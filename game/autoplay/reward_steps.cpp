@@ -1,0 +1,54 @@
+#include "game/autoplay/reward_steps.h"
+
+#include "engine/core/engine.h"
+#include "engine/ui/ui_system.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+namespace fletch::autoplay {
+namespace {
+
+constexpr std::string_view kDailyPage = "UI/DailyRewardPage";
+
+bool Shown(std::string_view path) {
+    engine::Engine* e = engine::Engine::CurrentOrNull();
+    engine::SceneObject* o = e ? engine::UiSystem::Get(*e).Find(path) : nullptr;
+    return o && o->ActiveInHierarchy();
+}
+
+}  // namespace
+
+bool RewardSteps::Ready(double now, bool shown, double& since) {
+    if (!shown) {
+        since = -1;
+        return false;
+    }
+    if (since < 0) since = now;
+    return now - since >= kSettle && now >= _stepAt;
+}
+
+bool RewardSteps::OnStartScreen(double now, const Press& press) {
+    const bool daily = Shown(kDailyPage);
+    if (daily) {
+        if (!Ready(now, true, _dailySince)) return true;
+        const std::string panel = std::string(kDailyPage) + "/Panel/";
+        if (press(panel + "ClaimX2") || press(panel + "Claim")) {
+            ++_dailyClaims;
+            _stepAt = now + kStepWait;
+            return true;
+        }
+        return false;  // nothing to claim: the popup list's return takes it
+    }
+    _dailySince = -1;
+    return false;
+}
+
+bool RewardSteps::OnChests(double now, const Press& press) {
+    (void)now;
+    (void)press;
+    return false;
+}
+
+}  // namespace fletch::autoplay
