@@ -60,12 +60,14 @@ const LevelCatalogue* LoadedCatalogue() {
 
 std::vector<std::string> LoadGameData() {
     RegisterServicesSettings();
-    std::vector<std::string> faults = ValidateGameData(Settings::CoreDir().parent_path());
+    // The validator reads every level file; the game plays the levels it read.
+    auto levels = std::make_shared<LevelCatalogue>();
+    std::vector<std::string> faults =
+        ValidateGameData(Settings::CoreDir().parent_path(), levels.get());
     if (!faults.empty()) return faults;
     try {
         Settings::LoadAll();
-        g_catalogue = std::make_shared<LevelCatalogue>(
-            LevelCatalogue::Load(Settings::CoreDir().parent_path() / "levels"));
+        g_catalogue = std::move(levels);
         engine::AnimationLibrary::Shared().LoadFolder(Settings::CoreDir().parent_path() /
                                                       "animation");
     } catch (const std::exception& e) {

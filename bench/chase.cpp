@@ -24,6 +24,7 @@
 #include "game/flow/tutorial_controller.h"
 #include "game/vehicles/car_bot.h"
 #include "game/vehicles/main_car_mover.h"
+#include "services/corvane/corvane_launcher.h"
 #include "services/analytics/analytics_sink.h"
 
 #include <nlohmann/json.hpp>
@@ -119,6 +120,8 @@ int main(int argc, char** argv) {
             rc = 1;
         }
         if (rc == 0) {
+            // The consent question answered ahead, as scripts do, so play starts at once.
+            CorvaneLauncher::SetConsentAhead(ConsentValue::accepted);
             SetUpGame(e);
             for (int f = 0; f < 600; ++f) {
                 e.Step(kDt);

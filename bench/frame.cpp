@@ -25,6 +25,7 @@
 #include "engine/world/physics_system.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager_settings.h"
+#include "services/corvane/corvane_launcher.h"
 #include "services/analytics/analytics_sink.h"
 
 #include <nlohmann/json.hpp>
@@ -165,6 +166,8 @@ bool Run(const fs::path& shipped, const Case& c, int frames, engine::Renderer* r
         if (index < 0) ok = false;
         if (ok) {
             PrefsContainer::Level = index;
+            // The consent question answered ahead, as scripts do, so play starts at once.
+            CorvaneLauncher::SetConsentAhead(ConsentValue::accepted);
             SetUpGame(e);
             for (int f = 0; f < 600; ++f) {
                 e.Step(kDt);

@@ -25,6 +25,7 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_manager_settings.h"
 #include "game/flow/level_preset.h"
+#include "services/corvane/corvane_launcher.h"
 #include "services/analytics/analytics_sink.h"
 
 #include <algorithm>
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", fault.c_str());
         return 1;
     }
+    // The consent question answered ahead, as scripts do, so play starts at once.
+    CorvaneLauncher::SetConsentAhead(ConsentValue::accepted);
     SetUpGame(e);
     for (int f = 0; f < 600; ++f) {
         e.Step(kDt);

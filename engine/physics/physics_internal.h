@@ -155,10 +155,20 @@ struct PairKey {
     const btCollisionObject* b;
     bool operator==(const PairKey&) const = default;
 };
-struct PairKeyHash {
-    size_t operator()(const PairKey& k) const {
-        return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
-    }
+// The pair of two objects in a fixed order, whichever side Bullet reports first.
+inline PairKey MakePairKey(const btCollisionObject* a, const btCollisionObject* b) {
+    return std::less<const void*>()(a, b) ? PairKey{a, b} : PairKey{b, a};
+}
+inline bool PairKeyLess(const PairKey& x, const PairKey& y) {
+    std::less<const void*> less;
+    if (x.a != y.a) return less(x.a, y.a);
+    return less(x.b, y.b);
+}
+// An entry of the sorted index of touching pairs; a flat vector keeps its capacity from
+// step to step, so steady contact costs no allocation.
+struct PairSlot {
+    PairKey key;
+    size_t index = 0;
 };
 
 // A touching pair: begun, not yet ended.
@@ -205,7 +215,7 @@ struct PhysicsWorld::Impl {
     std::vector<char> eventDropped;  // parallel to events while delivering
 
     std::vector<physics_internal::PairState> pairs;
-    std::unordered_map<physics_internal::PairKey, size_t, physics_internal::PairKeyHash> pairIndex;
+    std::vector<physics_internal::PairSlot> pairIndex;  // sorted by key
 
     // Bullet membership of a body and its own-object colliders.
     void AddToWorld(physics_internal::BodyImpl& body);
@@ -226,6 +236,8 @@ struct PhysicsWorld::Impl {
     void DropPairsOf(const physics_internal::BodyImpl* body, const PhysicsCollider* collider);
     void DropEventsOf(const RigidBody* body, const PhysicsCollider* collider, const Joint* joint);
     void RebuildPairIndex();
+    // Index in `pairs` of the pair of two objects, or -1.
+    ptrdiff_t FindPair(const physics_internal::PairKey& key, size_t firstNew) const;
 
     void DetachJoint(physics_internal::JointImpl& joint);
     void DetachVehicle(physics_internal::VehicleImpl& vehicle);

@@ -339,11 +339,21 @@ void PhysicsWorld::Impl::PostStep() {
 
 void PhysicsWorld::Impl::RebuildPairIndex() {
     pairIndex.clear();
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        const PairState& p = pairs[i];
-        PairKey key = p.objA < p.objB ? PairKey{p.objA, p.objB} : PairKey{p.objB, p.objA};
-        pairIndex[key] = i;
-    }
+    for (size_t i = 0; i < pairs.size(); ++i)
+        pairIndex.push_back(PairSlot{MakePairKey(pairs[i].objA, pairs[i].objB), i});
+    std::sort(pairIndex.begin(), pairIndex.end(),
+              [](const PairSlot& x, const PairSlot& y) { return PairKeyLess(x.key, y.key); });
+}
+
+ptrdiff_t PhysicsWorld::Impl::FindPair(const PairKey& key, size_t firstNew) const {
+    auto at = std::lower_bound(
+        pairIndex.begin(), pairIndex.end(), key,
+        [](const PairSlot& slot, const PairKey& k) { return PairKeyLess(slot.key, k); });
+    if (at != pairIndex.end() && at->key == key) return static_cast<ptrdiff_t>(at->index);
+    // Pairs begun in this step are not indexed yet; there are few of them.
+    for (size_t i = firstNew; i < pairs.size(); ++i)
+        if (MakePairKey(pairs[i].objA, pairs[i].objB) == key) return static_cast<ptrdiff_t>(i);
+    return -1;
 }
 
 void PhysicsWorld::Impl::CollectPairs() {
@@ -372,11 +382,10 @@ void PhysicsWorld::Impl::CollectPairs() {
         }
         const btManifoldPoint& pt = manifold->getContactPoint(closest);
 
-        PairKey key = o0 < o1 ? PairKey{o0, o1} : PairKey{o1, o0};
-        auto found = pairIndex.find(key);
+        ptrdiff_t found = FindPair(MakePairKey(o0, o1), firstNew);
         PairState* state = nullptr;
-        if (found != pairIndex.end()) {
-            state = &pairs[found->second];
+        if (found >= 0) {
+            state = &pairs[static_cast<size_t>(found)];
         } else {
             if (pt.getDistance() > kTouchDistance) continue;
             PairState fresh;
@@ -392,7 +401,6 @@ void PhysicsWorld::Impl::CollectPairs() {
             fresh.last.bodyB = tb->body;
             fresh.last.colliderA = ColliderOf(*ta, ia, nullptr);
             fresh.last.colliderB = ColliderOf(*tb, ib, nullptr);
-            pairIndex[key] = pairs.size();
             pairs.push_back(fresh);
             state = &pairs.back();
         }
@@ -431,10 +439,9 @@ void PhysicsWorld::Impl::CollectPairs() {
         if (kept != i) pairs[kept] = pairs[i];
         ++kept;
     }
-    if (kept != pairs.size()) {
-        pairs.resize(kept);
-        RebuildPairIndex();
-    }
+    const bool changed = firstNew != pairs.size() || kept != pairs.size();
+    pairs.resize(kept);
+    if (changed) RebuildPairIndex();
 }
 
 void PhysicsWorld::Impl::CollectJointBreaks() {

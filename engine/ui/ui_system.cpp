@@ -343,6 +343,11 @@ void UiSystem::Draw(bool gl) {
     if (gl) {
         ImGui_ImplOpenGL3_NewFrame();
         ui_detail::ReleaseQueuedTextures(m.glSession);
+        // The back-end has the atlas on the GPU now: its 8-bit and 32-bit pixel copies are
+        // dead weight (a later GL session that needs them again bakes them anew).
+        ImFontAtlas* atlas = io.Fonts;
+        if (atlas->TexID && (atlas->TexPixelsAlpha8 || atlas->TexPixelsRGBA32))
+            atlas->ClearTexData();
     }
     ImGui::NewFrame();
     ImDrawList* list = ImGui::GetBackgroundDrawList();

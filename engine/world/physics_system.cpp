@@ -512,9 +512,11 @@ void PhysicsSystem::Deliver(const PendingEvent& e, bool sideA) {
         SceneObject* o = target.Get();
         if (!o || !o->ActiveInHierarchy()) continue;
         // Callbacks may add components: deliver to those present now.
-        std::vector<Behaviour*> behaviours;
-        o->GetComponents(behaviours);
-        for (Behaviour* b : behaviours) {
+        const size_t first = _receivers.size();
+        o->GetComponents(_receivers);
+        const size_t end = _receivers.size();
+        for (size_t i = first; i < end; ++i) {
+            Behaviour* b = _receivers[i];
             // A callback may have destroyed or switched off either side meanwhile.
             if (!b->IsAlive() || !o->ActiveInHierarchy() || !e.a || !e.b) break;
             if (contact) {
@@ -529,6 +531,7 @@ void PhysicsSystem::Deliver(const PendingEvent& e, bool sideA) {
                     b->OnTriggerExit(*other);
             }
         }
+        _receivers.resize(first);
     }
 }
 

@@ -135,6 +135,7 @@ private:
     std::vector<Ref<JointComponent>> _waitingJoints;
     std::vector<PendingEvent> _events;      // translated after the step
     std::vector<PendingEvent> _delivering;  // being delivered
+    std::vector<Behaviour*> _receivers;     // scratch of Deliver, kept to spare allocations
     bool _flushing = false;
     bool _jointsDue = false;
     double _stepWallSeconds = 0.0;

@@ -291,18 +291,24 @@ void CheckMaterials(const GameSettings& game, const fs::path& coreDir, const Lev
 }  // namespace
 
 std::vector<std::string> ValidateGameData(const fs::path& dataDir) {
+    return ValidateGameData(dataDir, nullptr);
+}
+
+std::vector<std::string> ValidateGameData(const fs::path& dataDir, LevelCatalogue* out) {
     Faults faults;
     const fs::path coreDir = dataDir / "Core";
     CheckCoreFolder(dataDir, faults);
     const GameSettings game = LoadGameSettings(coreDir, faults);
-    const LevelFiles levels = LoadLevels(dataDir / "levels", faults);
+    LevelFiles levels = LoadLevels(dataDir / "levels", faults);
 
     CheckRequiredAssets(game, coreDir, faults);
     std::set<std::string> played;
     if (!game.managers.empty()) played = CheckLevelLists(game.managers.front(), levels, faults);
     CheckThemes(game, coreDir, played, levels, faults);
     CheckMaterials(game, coreDir, levels, faults);
-    return faults.Take();
+    std::vector<std::string> found = faults.Take();
+    if (out && found.empty()) *out = std::move(levels.catalogue);
+    return found;
 }
 
 }  // namespace fletch

@@ -26,6 +26,12 @@
 
 namespace fletch {
 
+class LevelCatalogue;
+
 std::vector<std::string> ValidateGameData(const std::filesystem::path& dataDir);
+// The same; when no fault is found, `levels` gets the level files as read here, so that the
+// game need not read and parse them a second time.
+std::vector<std::string> ValidateGameData(const std::filesystem::path& dataDir,
+                                          LevelCatalogue* levels);
 
 }  // namespace fletch

@@ -111,6 +111,24 @@ TEST_F(ValidatorTest, CleanDataHasNoFaults) {
     EXPECT_THAT(ValidateGameData(_dir.Path()), ::testing::IsEmpty());
 }
 
+// The game plays the levels the validator read (they are read once), and only sound ones.
+TEST_F(ValidatorTest, SoundDataHandsOverTheLevelsItRead) {
+    LevelCatalogue levels;
+    EXPECT_THAT(ValidateGameData(_dir.Path(), &levels), ::testing::IsEmpty());
+    ASSERT_EQ(levels.Levels().size(), 2u);
+    ASSERT_NE(levels.Find("one"), nullptr);
+    EXPECT_EQ(levels.Find("one")->guid, "guid-one");
+    ASSERT_NE(levels.Find("two"), nullptr);
+    EXPECT_EQ(levels.Find("two")->guid, "guid-two");
+}
+
+TEST_F(ValidatorTest, FaultyDataHandsOverNoLevels) {
+    Replace("levels/one.json", R"("enemyCount": 1)", R"("enemyCount": 5)");
+    LevelCatalogue levels;
+    EXPECT_THAT(ValidateGameData(_dir.Path(), &levels), ::testing::SizeIs(1));
+    EXPECT_TRUE(levels.Levels().empty());
+}
+
 TEST_F(ValidatorTest, TravelPathsMayPassScenery) {
     struct Case {
         const char* what;
