@@ -87,6 +87,21 @@ Format ParseFormat(const std::uint8_t* p, std::uint32_t size, const std::string&
     return f;
 }
 
+// The data chunk must follow the format, fit in the file and hold whole frames.
+void CheckDataChunk(const std::optional<Format>& format, std::uint32_t size, size_t available,
+                    const std::string& source) {
+    if (!format) throw AudioError(source, "data", "chunk comes before the 'fmt ' chunk");
+    if (size > available)
+        throw AudioError(source, "data",
+                         "chunk of " + std::to_string(size) +
+                             " bytes runs past the end of the file (" + std::to_string(available) +
+                             " bytes left)");
+    if (size % format->blockAlign != 0)
+        throw AudioError(source, "data",
+                         std::to_string(size) + " bytes is not a whole number of " +
+                             std::to_string(format->blockAlign) + "-byte frames");
+}
+
 std::int16_t DecodeSample(const std::uint8_t* p, const Format& f) {
     switch (f.bitsPerSample) {
         case 8:
@@ -129,17 +144,7 @@ WavData DecodeWav(std::span<const std::uint8_t> bytes, const std::string& source
                 throw AudioError(source, "fmt", "chunk runs past the end of the file");
             format = ParseFormat(bytes.data() + body, size, source);
         } else if (tag == "data") {
-            if (!format) throw AudioError(source, "data", "chunk comes before the 'fmt ' chunk");
-            if (size > available)
-                throw AudioError(source, "data",
-                                 "chunk of " + std::to_string(size) +
-                                     " bytes runs past the end "
-                                     "of the file (" +
-                                     std::to_string(available) + " bytes left)");
-            if (size % format->blockAlign != 0)
-                throw AudioError(source, "data",
-                                 std::to_string(size) + " bytes is not a whole number of " +
-                                     std::to_string(format->blockAlign) + "-byte frames");
+            CheckDataChunk(format, size, available, source);
             WavData out;
             out.sampleRate = int(format->sampleRate);
             out.channels = format->channels;
@@ -210,17 +215,7 @@ WavLayout ScanWavFile(const std::filesystem::path& path) {
                 throw AudioError(source, "", "cannot read the sound file");
             format = ParseFormat(chunk.data(), size, source);
         } else if (tag == "data") {
-            if (!format) throw AudioError(source, "data", "chunk comes before the 'fmt ' chunk");
-            if (size > available)
-                throw AudioError(source, "data",
-                                 "chunk of " + std::to_string(size) +
-                                     " bytes runs past the end "
-                                     "of the file (" +
-                                     std::to_string(available) + " bytes left)");
-            if (size % format->blockAlign != 0)
-                throw AudioError(source, "data",
-                                 std::to_string(size) + " bytes is not a whole number of " +
-                                     std::to_string(format->blockAlign) + "-byte frames");
+            CheckDataChunk(format, size, available, source);
             WavLayout out;
             out.sampleRate = int(format->sampleRate);
             out.channels = format->channels;
