@@ -238,7 +238,8 @@ void Autoplayer::BeforeFrame() {
             Level* level = CurrentLevel();
             if (!IsChaseLevel() && !IsBonusLevel() && (!level || !level->IsNavMeshBuilt())) return;
             if (Now() - _phaseSince < kStartScreenSettle) return;
-            if (_rewards.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
+            if (_rewards.OnStartScreen(Now(),
+                                       [this](std::string_view p) { return PressButton(p); }))
                 return;
             if (DismissPopups()) return;
             if (_gifts.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
@@ -329,42 +330,33 @@ void Autoplayer::ObserveGuards(const std::vector<Enemy*>& guards) {
     }
 }
 
-bool Autoplayer::ChestOnScreen(const Enemy& guard, glm::vec2& pixel) const {
+bool Autoplayer::ClearOnScreen(const glm::vec3& world, const engine::Transform& owner,
+                               glm::vec2& pixel) const {
     engine::SceneCamera* camera = engine::SceneCamera::Main();
     if (!camera) return false;
-    const glm::vec3 p = camera->WorldToScreenPoint(autoplay::AimPointOf(guard));
+    const glm::vec3 p = camera->WorldToScreenPoint(world);
     const float w = static_cast<float>(_engine.ScreenWidth());
     const float h = static_cast<float>(_engine.ScreenHeight());
     if (p.z <= 0.1f || p.x < kScreenMargin || p.y < kScreenMargin || p.x > w - kScreenMargin ||
         p.y > h - kScreenMargin)
         return false;
     pixel = {p.x, p.y};
-    // Nothing in front of it: the first thing under the finger is the guard's own body.
     const engine::Ray ray = camera->ScreenPointToRay(pixel);
     engine::PhysicsHit hit;
     if (!engine::Physics::Raycast(ray.origin, ray.direction, hit, engine::Physics::kInfinity,
                                   engine::kAllLayers, engine::QueryTriggerInteraction::Ignore))
         return false;
-    return hit.collider && hit.collider->GetTransform().IsChildOf(guard.GetTransform());
+    return hit.collider && hit.collider->GetTransform().IsChildOf(owner);
+}
+
+bool Autoplayer::ChestOnScreen(const Enemy& guard, glm::vec2& pixel) const {
+    // Nothing in front of it: the first thing under the finger is the guard's own body.
+    return ClearOnScreen(autoplay::AimPointOf(guard), guard.GetTransform(), pixel);
 }
 
 bool Autoplayer::CameraOnScreen(const SurveillanceCamera& c, glm::vec2& pixel) const {
-    engine::SceneCamera* camera = engine::SceneCamera::Main();
-    if (!camera) return false;
-    const glm::vec3 p = camera->WorldToScreenPoint(autoplay::CameraHeadPoint(c));
-    const float w = static_cast<float>(_engine.ScreenWidth());
-    const float h = static_cast<float>(_engine.ScreenHeight());
-    if (p.z <= 0.1f || p.x < kScreenMargin || p.y < kScreenMargin || p.x > w - kScreenMargin ||
-        p.y > h - kScreenMargin)
-        return false;
-    pixel = {p.x, p.y};
-    const engine::Ray ray = camera->ScreenPointToRay(pixel);
-    engine::PhysicsHit hit;
-    if (!engine::Physics::Raycast(ray.origin, ray.direction, hit, engine::Physics::kInfinity,
-                                  engine::kAllLayers, engine::QueryTriggerInteraction::Ignore))
-        return false;
-    return hit.collider && c.RotatorVisual() &&
-           hit.collider->GetTransform().IsChildOf(*c.RotatorVisual());
+    return c.RotatorVisual() &&
+           ClearOnScreen(autoplay::CameraHeadPoint(c), *c.RotatorVisual(), pixel);
 }
 
 bool Autoplayer::CameraStillUp() const {

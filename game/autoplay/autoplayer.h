@@ -102,6 +102,10 @@ private:
     void Aim();
     void ObserveGuards(const std::vector<Enemy*>& guards);
     std::vector<autoplay::GuardView> ViewGuards(const std::vector<Enemy*>& guards) const;
+    // The screen pixel of a world point inside the screen's margins and whether the first
+    // thing under it there belongs to `owner` (nothing stands in front of it).
+    bool ClearOnScreen(const glm::vec3& world, const engine::Transform& owner,
+                       glm::vec2& pixel) const;
     bool ChestOnScreen(const Enemy& guard, glm::vec2& pixel) const;
     // The camera's head on screen with nothing in front of it.
     bool CameraOnScreen(const SurveillanceCamera& camera, glm::vec2& pixel) const;
