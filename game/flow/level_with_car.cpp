@@ -248,27 +248,7 @@ void LevelWithCar::KillAllCars() {
 }
 
 void LevelWithCar::KillAllEnemies(const glm::vec3&) {
-    std::vector<CarBot*> living;
-    for (CarBot* car : _carsOnLevel)
-        if (car && car->IsLive()) living.push_back(car);
-    const KillEffect effect = SelectedBowKillEffect();
-    const auto kill = [effect](EnemyInCar* e) {
-        const glm::vec3 head = e->HeadPoint().Position();
-        e->Kill(head);
-        e->StartKillEffect(effect, head, glm::vec3(0, 0, 1) * 0.5f, false);
-    };
-    for (CarBot* car : living) {
-        EnemyInCar* driver = nullptr;
-        for (EnemyInCar* e : car->EnemiesInCar()) {
-            if (!e || !e->IsLive() || !e->GetSceneObject().ActiveInHierarchy()) continue;
-            if (e->IsDriver()) {
-                if (!driver) driver = e;
-                continue;
-            }
-            kill(e);
-        }
-        if (driver && driver->IsLive()) kill(driver);
-    }
+    KillRidersOfLiveCars(_carsOnLevel);
 }
 
 void LevelWithCar::Revive(int killedCars, int carsLeft) {

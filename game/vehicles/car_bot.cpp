@@ -74,6 +74,30 @@ KillEffect SelectedBowKillEffect() {
     return KillEffect::Default;
 }
 
+void KillRidersOfLiveCars(const std::vector<CarBot*>& cars) {
+    std::vector<CarBot*> living;
+    for (CarBot* car : cars)
+        if (car && car->IsLive()) living.push_back(car);
+    const KillEffect effect = SelectedBowKillEffect();
+    const auto kill = [effect](EnemyInCar* e) {
+        const glm::vec3 head = e->HeadPoint().Position();
+        e->Kill(head);
+        e->StartKillEffect(effect, head, glm::vec3(0, 0, 1) * 0.5f, false);
+    };
+    for (CarBot* car : living) {
+        EnemyInCar* driver = nullptr;
+        for (EnemyInCar* e : car->EnemiesInCar()) {
+            if (!e || !e->IsLive() || !e->GetSceneObject().ActiveInHierarchy()) continue;
+            if (e->IsDriver()) {
+                if (!driver) driver = e;
+                continue;
+            }
+            kill(e);
+        }
+        if (driver && driver->IsLive()) kill(driver);
+    }
+}
+
 void CarBot::SetParts(const Parts& parts) {
     _parts = parts;
 }

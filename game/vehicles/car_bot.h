@@ -32,11 +32,15 @@ class VehicleBody;
 
 namespace fletch {
 
+class CarBot;
 class EnemyInCar;
 class Wheel;
 
 // The kill effect of the selected bow skin (Default without one).
 KillEffect SelectedBowKillEffect();
+// A super shot over cars: every live rider of every live car dies with the bow's effect,
+// passengers before the driver (the driver's death stops the car).
+void KillRidersOfLiveCars(const std::vector<CarBot*>& cars);
 
 class CarBot : public engine::Behaviour {
 public:
