@@ -2,10 +2,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/mesh.h"
 #include "engine/scene/mesh_renderer.h"
 #include "engine/world/collider.h"
 #include "engine/world/physics_system.h"
+#include "engine/world/rigidbody.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,62 @@ TEST_F(SightScene, AWallHidesTheBodyAndCutsTheFanAtItsFace) {
         }
         EXPECT_LT(best, 0.03f) << "corner at x = " << cornerX;
     }
+}
+
+// Sight rays against the scenery walk a tree of the scenery alone; what the cone finds and
+// where its rays stop must be what the rays over the whole world give, before and after the
+// scenery and the bodies change.
+TEST_F(SightScene, TheSceneryTreeSeesWhatTheWholeWorldSees) {
+    engine::PhysicsWorld& world = engine::PhysicsSystem::Of(e).World();
+    std::vector<const engine::SceneObject*> bodies;
+    for (int i = 0; i < 7; ++i) {
+        const float degrees = -21.0f + 7.0f * static_cast<float>(i);
+        bodies.push_back(Body(AtEye(degrees, 8.5f)));
+        bodies.push_back(Body(AtEye(degrees, 3.0f), glm::vec3(0.3f, 1.6f, 0.3f)));
+    }
+    engine::SceneObject* wall = Wall({1.5f, 1.5f, 6}, {2, 3, 0.4f});
+    engine::SceneObject* crate = Box("Crate", {-1.6f, 0.5f, 5.0f}, glm::vec3(1.0f), 0);
+    crate->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+
+    auto compare = [&](const std::string& when) {
+        Physics::SyncTransforms();
+        world.SetLayerTrees(false);
+        fov->FindVisibleTargets();
+        const std::vector<engine::Transform*> whole = fov->VisibleTargets();
+        std::vector<ViewCastInfo> wholeRays;
+        for (int k = 0; k <= 60; ++k)
+            wholeRays.push_back(fov->GetViewCast(-25.0f + 50.0f * k / 60.0f, fov->ObstacleMask()));
+        world.SetLayerTrees(true);
+        fov->FindVisibleTargets();
+        EXPECT_EQ(fov->VisibleTargets(), whole) << when;
+        for (int k = 0; k <= 60; ++k) {
+            const ViewCastInfo ray =
+                fov->GetViewCast(-25.0f + 50.0f * k / 60.0f, fov->ObstacleMask());
+            EXPECT_EQ(ray.IsHit, wholeRays[k].IsHit) << when << ", ray " << k;
+            EXPECT_EQ(ray.Distance, wholeRays[k].Distance) << when << ", ray " << k;
+            EXPECT_EQ(ray.HitObject, wholeRays[k].HitObject) << when << ", ray " << k;
+        }
+        return whole.size();
+    };
+    // The near bodies stand in front of the far ones and do not hide them; the wall and the
+    // crate do.
+    const size_t seen = compare("at the start");
+    EXPECT_GT(seen, 8u);
+    EXPECT_LT(seen, bodies.size());
+    EXPECT_TRUE(Sees(bodies[0]));
+    EXPECT_FALSE(Sees(bodies[10])) << "behind the wall";
+    wall->GetTransform().SetPosition({-1.5f, 1.5f, 6});
+    EXPECT_TRUE(Sees(bodies[10])) << "the wall moved away";
+    compare("the wall moved");
+    crate->GetTransform().SetPosition({1.2f, 0.5f, 4.0f});
+    e.Step(0.02f);
+    compare("the kinematic crate moved");
+    e.Destroy(wall);
+    e.Step(0.02f);
+    compare("the wall destroyed");
+    e.Destroy(const_cast<engine::SceneObject*>(bodies[3]));
+    e.Step(0.02f);
+    compare("a body destroyed");
 }
 
 TEST_F(SightScene, AnOpenFloorGivesTheFullFanWithUpwardNormals) {
