@@ -88,6 +88,7 @@ struct PlaceCase {
     float distance;  // m from the eye
     float height;    // m above the floor
     bool seen;
+    float size = 0.3f;  // m, the body part's edge
 };
 
 std::string TestName(std::string what) {
@@ -101,25 +102,32 @@ TEST_P(SightPlaces, TargetIsSeenOnlyInsideTheAngleAndTheRadius) {
     const PlaceCase& c = GetParam();
     glm::vec3 at = AtEye(c.degrees, c.distance);
     at.y = c.height;
-    const engine::SceneObject* body = Body(at);
+    const engine::SceneObject* body = Body(at, glm::vec3(c.size));
     EXPECT_EQ(Sees(body), c.seen) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SightPlaces,
-                         ::testing::Values(PlaceCase{"straight ahead", 0, 9, 1, true},
-                                           PlaceCase{"lying on the floor far ahead", 0, 9, 0.15f,
-                                                     true},
-                                           PlaceCase{"20 degrees right", 20, 6, 1, true},
-                                           PlaceCase{"20 degrees left", -20, 6, 1, true},
-                                           PlaceCase{"30 degrees right", 30, 6, 1, false},
-                                           PlaceCase{"30 degrees left", -30, 6, 1, false},
-                                           PlaceCase{"beyond the reach", 0, 10.6f, 1, false},
-                                           PlaceCase{"behind", 180, 3, 1, false}),
-                         [](const auto& info) {
-                             std::string name = info.param.what;
-                             std::replace(name.begin(), name.end(), ' ', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SightPlaces,
+    ::testing::Values(PlaceCase{"straight ahead", 0, 9, 1, true},
+                      PlaceCase{"lying on the floor far ahead", 0, 9, 0.15f, true},
+                      PlaceCase{"20 degrees right", 20, 6, 1, true},
+                      PlaceCase{"20 degrees left", -20, 6, 1, true},
+                      PlaceCase{"30 degrees right", 30, 6, 1, false},
+                      PlaceCase{"30 degrees left", -30, 6, 1, false},
+                      // A grain too small for the edge rays to touch: the centre's
+                      // angle alone decides, a tenth and a fiftieth of a
+                      // degree either side of the 25 degree edge.
+                      PlaceCase{"just inside the right edge", 24.9f, 6, 1, true, 0.002f},
+                      PlaceCase{"a hair inside the left edge", -24.98f, 6, 1, true, 0.002f},
+                      PlaceCase{"a hair outside the right edge", 25.02f, 6, 1, false, 0.002f},
+                      PlaceCase{"just outside the left edge", -25.1f, 6, 1, false, 0.002f},
+                      PlaceCase{"beyond the reach", 0, 10.6f, 1, false},
+                      PlaceCase{"behind", 180, 3, 1, false}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST_F(SightScene, TheConeFollowsTheWatchersYaw) {
     watcher->GetTransform().SetEulerAngles({0, 90, 0});  // looks along +X
