@@ -69,6 +69,9 @@ SceneObject& Collision::GetSceneObject() const {
 PhysicsSystem::PhysicsSystem(Engine& engine)
     : _engine(engine), _world(std::make_unique<PhysicsWorld>()) {
     _world->Layers().Register("EnemyRagdoll");
+    // Room for a crowded station's ragdoll colliders in reach of one sphere, so that the
+    // search does not grow the list during play.
+    _overlapScratch.reserve(256);
 }
 
 PhysicsSystem::~PhysicsSystem() = default;

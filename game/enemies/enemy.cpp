@@ -269,9 +269,19 @@ void Enemy::CompleteMovement() {
     if (engine::NavMeshAgent* agent = Agent()) {
         if (agent->IsOnNavMesh()) agent->ResetPath();
     }
-    std::vector<MovementCallback> callbacks = std::move(_onCompleteMovement);
-    _onCompleteMovement.clear();
+    // Swapped with a list kept from move to move, so that a patrol's legs allocate nothing;
+    // a movement completed from inside a callback takes a list of its own.
+    std::vector<MovementCallback> nested;
+    const bool outer = !_isCompletingMovement;
+    std::vector<MovementCallback>& callbacks = outer ? _completingMovement : nested;
+    callbacks.clear();
+    callbacks.swap(_onCompleteMovement);
+    _isCompletingMovement = true;
     for (MovementCallback& callback : callbacks) callback(*this);
+    if (outer) {
+        _isCompletingMovement = false;
+        callbacks.clear();
+    }
     SetAnimationTrigger(EnemyAnimationType::Idle);
 }
 
