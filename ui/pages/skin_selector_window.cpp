@@ -28,7 +28,8 @@ constexpr glm::vec2 kTileSize{280.0f, 330.0f};  // canvas units
 constexpr glm::vec2 kTileStep{300.0f, 345.0f};  // canvas units between tile centres
 constexpr int kColumns = 3;
 constexpr glm::vec4 kTabSelected{1.0f, 0.80f, 0.16f, 1.0f};
-constexpr glm::vec4 kTabUnselected{0.55f, 0.62f, 0.80f, 1.0f};
+constexpr glm::vec4 kTabUnselected{0.33f, 0.68f, 1.0f, 1.0f};
+constexpr float kTabShade = 0.72f;  // the bottom of a tab's face, times its colour
 constexpr glm::vec4 kClosedShade{0.10f, 0.11f, 0.22f, 0.82f};
 constexpr glm::vec2 kMenuSize{980.0f, 1580.0f};  // canvas units
 constexpr float kTallestCanvas = 2400.0f;        // canvas units: a 9:20 phone at 1080 wide
@@ -139,7 +140,12 @@ bool SkinsButtonGroup::SelectButton(engine::Button* button) {
     for (SkinButtonGroupData& d : _skinButtonGroupDatas) {
         const bool selected = d.Button == button;
         d.Button->interactable = !selected;
-        if (d.Backgroun) d.Backgroun->color = selected ? _selectedColor : _unselectedColor;
+        if (d.Backgroun) {
+            // The tab's face runs from its colour down to a darker shade of the same.
+            const glm::vec4 c = selected ? _selectedColor : _unselectedColor;
+            d.Backgroun->color = c;
+            d.Backgroun->gradientColor = {glm::vec3(c) * kTabShade, c.a};
+        }
         engine::RectTransform& rect = d.Button->GetRectTransform();
         rect.sizeDelta.y = selected ? _selectedHeight : _unselectedHeight;
     }
@@ -352,13 +358,6 @@ SkinSelectorWindow* SkinSelectorWindow::Create(engine::Transform& parent) {
     randomSkin->_randomButton = random;
     randomSkin->SetButton(random);
     randomSkin->_giftIcon = prize;
-    // The spinner turns where the video sign was.
-    engine::Image* loading = engine::CreateImage(random->GetTransform(), "Loading", kWhite,
-                                                 {1.0f, 0.5f}, {-50.0f, 0.0f}, {52.0f, 52.0f});
-    loading->shape = engine::ImageShape::Ring;
-    loading->thickness = 9.0f;
-    loading->raycastTarget = false;
-    randomSkin->_loading = &loading->GetSceneObject();
     // Without an advertisement ready the offer is dimmed under its spinner.
     engine::Image* shade =
         engine::CreateImage(random->GetTransform(), "NoRewarded", {0.05f, 0.06f, 0.14f, 0.45f},
@@ -367,14 +366,27 @@ SkinSelectorWindow* SkinSelectorWindow::Create(engine::Transform& parent) {
     shade->raycastTarget = false;
     randomSkin->_backgrounNoRewarded = shade->GetSceneObject().AddComponent<UiFader>();
     shade->GetSceneObject().SetActive(false);
+    // The spinner turns where the video sign was, over the shade; its notch shows the turn.
+    engine::Image* loading = engine::CreateImage(random->GetTransform(), "Loading", kWhite,
+                                                 {1.0f, 0.5f}, {-50.0f, 0.0f}, {52.0f, 52.0f});
+    loading->shape = engine::ImageShape::Ring;
+    loading->thickness = 9.0f;
+    loading->raycastTarget = false;
+    engine::Image* gap =
+        engine::CreateImage(loading->GetTransform(), "Gap", {0.58f, 0.36f, 0.10f, 1.0f},
+                            {0.5f, 1.0f}, {0.0f, -5.0f}, {16.0f, 14.0f});
+    gap->raycastTarget = false;
+    randomSkin->_loading = &loading->GetSceneObject();
     randomSkin->_loadAnimationDelay = 0.05f;  // real seconds: a smooth turn
     randomSkin->_rotationStep = 18.0f;        // degrees per step
     loading->GetSceneObject().SetActive(false);
     randomSkin->_videoIcon = &video->GetSceneObject();
     randomSkin->onWon = [window] {
         window->_seenOpened = window->OpenedSkins();  // won here: nothing new to point at
+        // The won skin is worn now: a tile picked before the advertisement is let go.
+        if (window->_toggleGroup) window->_toggleGroup->SetAllTogglesOff(false);
+        window->SelectedElement(nullptr);
         window->RefreshSelectedPage();
-        window->UpdateEquipButton(false);
     };
     window->_randomSkinButton = randomSkin;
 

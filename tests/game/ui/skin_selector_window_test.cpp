@@ -121,9 +121,19 @@ TEST(SkinWindow, TheRandomSkinOfferOpensAndWearsALockedSkinAndTheAlertTellsOfIt)
     GiftData* prize = offer->_gift;
     ASSERT_NE(dynamic_cast<BowWithEffectData*>(prize), nullptr);
     ASSERT_FALSE(prize->IsOpened());
+    GiftController* gifts = g.gm->GetGiftController();
+    // Another bow opened and picked, then the offer is taken instead.
+    const bool prizeIsCupid = gifts->GetBowDataIndex(prize) == 3;
+    engine::Prefs::SetInt(prizeIsCupid ? "IsOpennedElectroBow" : "IsOpennedCupidBow", 1);
+    win.w->RefreshSelectedPage();
+    g.TapOn(Tile(prizeIsCupid ? 2 : 3));
+    ASSERT_EQ(win.SelectText(), "EQUIP");
     g.TapOn(kWindow + "RandomSkin");
     EXPECT_TRUE(prize->IsOpened());
-    GiftController* gifts = g.gm->GetGiftController();
+    // The won skin is worn; the tile picked before is let go.
+    EXPECT_FALSE(win.w->_toggleGroup->AnyTogglesOn());
+    EXPECT_EQ(win.w->_selectedSelector, nullptr);
+    EXPECT_EQ(win.SelectText(), "EQUIPPED");
     EXPECT_EQ(static_cast<int>(PrefsContainer::SelectedBowIndex), gifts->GetBowDataIndex(prize));
     // The next offer is a hand: the alternation flipped.
     EXPECT_NE(dynamic_cast<HandGiftData*>(offer->_gift), nullptr);
