@@ -70,6 +70,9 @@ T* CreateTile(engine::Transform& parent, int index) {
     card->gradientColor = {0.80f, 0.85f, 0.95f, 1.0f};
     auto* toggle = card->GetSceneObject().AddComponent<engine::Toggle>();
     toggle->targetGraphic = card;
+    // Not pressable (locked, or the menu still sliding) the card greys but stays opaque, so
+    // the outline behind it never shows through.
+    toggle->disabledColor = {0.85f, 0.85f, 0.88f, 1.0f};
     engine::Image* picked = engine::CreateImage(
         card->GetTransform(), "Picked", {1.0f, 0.85f, 0.2f, 1.0f}, {0.5f, 0.5f}, {0, 0}, kTileSize);
     picked->shape = engine::ImageShape::Rectangle;
