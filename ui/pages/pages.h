@@ -144,9 +144,4 @@ public:
     void Init() {}
 };
 
-class LuckyWheelPage : public engine::Behaviour {
-public:
-    void Init() {}
-};
-
 }  // namespace fletch
