@@ -168,7 +168,7 @@ TEST(EndPages, ContinueOnTheWinPageGoesToTheNextLevelOnce) {
     EXPECT_EQ(g.gm->GetGameplayPage()->_level->text, "LEVEL 2");
 }
 
-TEST(EndPages, ContinueWithThreeKeysOpensTheChestsWhoseContinueGoesOn) {
+TEST(EndPages, ContinueWithThreeKeysOpensTheChestsWhoseNoThanksGoesOn) {
     GameScene g;
     PrefsContainer::LootKey = 3;
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
@@ -177,8 +177,14 @@ TEST(EndPages, ContinueWithThreeKeysOpensTheChestsWhoseContinueGoesOn) {
     g.TapOn("UI/WinPage/Continue");
     EXPECT_EQ(g.gm->GetGameState(), GameState::Chests);
     EXPECT_TRUE(g.Shown("UI/ChestsPage"));
-    g.Settle();
-    g.TapOn("UI/ChestsPage/Continue");
+    g.Run(1.0f);
+    // No way out while keys remain: the three keys open three chests first.
+    EXPECT_FALSE(g.Shown("UI/ChestsPage/Continue"));
+    EXPECT_FALSE(g.Shown("UI/ChestsPage/NoThanks"));
+    for (int i = 1; i <= 3; ++i) g.TapOn("UI/ChestsPage/Chests/Chest_" + std::to_string(i));
+    EXPECT_EQ(PrefsContainer::LootKey, 0);
+    g.Run(AdvertisingManager::Instance()->NoThanksDelay() + 0.5f);
+    g.TapOn("UI/ChestsPage/NoThanks");
     g.Run(0.6f);
     EXPECT_EQ(PrefsContainer::Level, 1);
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
