@@ -98,6 +98,8 @@ TEST_F(WheelPage, OpensFromTheStartScreenAndPaysTheSegmentUnderThePointer) {
     EXPECT_FALSE(won->Reward().IsBestReward);
     EXPECT_EQ(PrefsContainer::XP, xpBefore + won->Reward().Xp);
     EXPECT_TRUE(won->IsPulsing());
+    g.Run(LuckyWheelSegment::kPulseTime * 0.9f);
+    EXPECT_GT(won->GetTransform().LocalScale().x, 1.1f) << "the won segment pulses";
     EXPECT_FALSE(page->_spiningParticle->IsPlaying());
     EXPECT_EQ(page->_resultText->text, "+" + std::to_string(won->Reward().Xp) + " XP!");
 
@@ -216,6 +218,10 @@ TEST(LuckyWheelPage, AWonSkinIsOpenedAndWornAWonBestAlternativeCreditsItsXp) {
             p->Segments()[static_cast<size_t>(p->_luckyWheel->StopedSegmentIndex())];
         ASSERT_TRUE(won->Reward().IsBestReward);
         EXPECT_TRUE(p->_rewardedParticle->IsPlaying());
+        EXPECT_GT(p->_rewardedParticle->Alive(), 50);
+        scene.Run(LuckyWheelSegment::kPulseTime * 0.9f);
+        EXPECT_GT(won->GetTransform().LocalScale().x, 1.1f) << "the won segment pulses";
+        EXPECT_GT(p->_rewardedParticle->Alive(), 20) << "confetti in the air";
         if (c.allOpen) {
             EXPECT_EQ(won->Reward().ChestRewardType, RewardedGiftType::Xp);
             EXPECT_EQ(PrefsContainer::XP, xpBefore + p->_alternativeBestReward.Xp);
