@@ -548,6 +548,12 @@ void LuckyWheelPage::ShowNoThanksLater() {
 void LuckyWheelPage::OnSpinBought() {
     // One spin per grant: a second grant while one waits or turns buys nothing more.
     if (_isSpinBought || (_luckyWheel && _luckyWheel->IsSpinning())) return;
+    if (!GetSceneObject().ActiveInHierarchy()) {
+        // The grant came after the page went: the spin lands at once on the wheel as dealt.
+        if (_luckyWheel && _luckyWheel->Spin([this](int i) { OnSpinComplete(i); }))
+            _luckyWheel->CompleteNow();
+        return;
+    }
     _isSpinBought = true;
     if (_tapToSpinParent) _tapToSpinParent->SetActive(true);
     _delayNotThanksTween.Kill();

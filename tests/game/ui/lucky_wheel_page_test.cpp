@@ -265,6 +265,13 @@ TEST(LuckyWheelPage, ARestartHidesThePageAndPaysASpinAlreadyBought) {
         const LuckyWheelSegment* won =
             p->Segments()[static_cast<size_t>(p->_luckyWheel->StopedSegmentIndex())];
         EXPECT_EQ(PrefsContainer::XP, xpBefore + won->Reward().Xp);
+        // A grant that arrives once the page is gone pays too.
+        const int xpHidden = PrefsContainer::XP;
+        p->OnSpinBought();
+        EXPECT_EQ(p->SpinsClaimed(), 2);
+        const LuckyWheelSegment* late =
+            p->Segments()[static_cast<size_t>(p->_luckyWheel->StopedSegmentIndex())];
+        EXPECT_EQ(PrefsContainer::XP, xpHidden + late->Reward().Xp);
     }
 }
 
