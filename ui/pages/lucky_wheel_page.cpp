@@ -410,8 +410,9 @@ LuckyWheelPage* LuckyWheelPage::Create(engine::Transform& parent) {
         face->color = {0.0f, 0.0f, 0.0f, 0.0f};  // the wheel under it is what the player sees
         face->gradient = false;
         face->shadowColor = {0.0f, 0.0f, 0.0f, 0.0f};
-        face->shape = engine::ImageShape::Ellipse;
     }
+    // A tap anywhere turns the wheel once it is paid: on it, on the hint or beside them.
+    tapButton->GetComponent<engine::RectTransform>()->Stretch();
     engine::Text* hint = CreateTitle(tapParent->GetTransform(), "Hint", "TAP TO SPIN!", 110.0f,
                                      kWhite, {0.5f, 0.5f}, {0.0f, -515.0f}, {1000.0f, 160.0f});
 

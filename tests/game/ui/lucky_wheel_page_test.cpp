@@ -133,9 +133,11 @@ TEST_F(WheelPage, TheFirstSpinUsesTheWheelShownOnOpeningLaterSpinsDealAgain) {
     EXPECT_FALSE(second == opening);
     for (const LuckyWheelSegment* s : page->Segments()) EXPECT_FALSE(s->IsPulsing());
 
-    // Shown again later: the first spin of that showing keeps its opening wheel too.
+    // Shown again later: the first spin of that showing keeps its opening wheel too. (A tap
+    // on the hint under the wheel turns it as well.)
     g.Settle();
-    g.TapOn(kTap);
+    g.TapOn("UI/LuckyWheelPage/TapToSpin/Hint");
+    ASSERT_TRUE(page->_luckyWheel->IsSpinning());
     RunToLanding();
     g.Run(0.5f + AdvertisingManager::Instance()->NoThanksDelay());
     g.TapOn(kNoThanks);
