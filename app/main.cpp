@@ -8,11 +8,13 @@
 #include "core/settings/settings.h"
 #include "engine/assets/data_dir.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/sound_output.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/debugui/debug_ui.h"
 #include "engine/net/url_opener.h"
+#include "engine/net/web_request.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/renderer.h"
@@ -310,9 +312,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fletch::Options& o = *options;
-    // The game's fonts bake on a worker while the data files are read and checked.
-    if (o.command == fletch::Command::Play || o.command == fletch::Command::Sandbox)
+    // The game's fonts bake, and the libraries of the web client and (with a window) of the
+    // sound mixer open, on workers while the data files are read and checked.
+    if (o.command == fletch::Command::Play || o.command == fletch::Command::Sandbox) {
         engine::UiSystem::PrepareFonts();
+        engine::PrepareWebRequests();
+        if (!o.headless) engine::PrepareSoundOutput();
+    }
     if (o.command == fletch::Command::Help) {
         std::fputs(fletch::HelpText(), stdout);
         return 0;
