@@ -72,6 +72,9 @@ PhysicsSystem::PhysicsSystem(Engine& engine)
     // Room for a crowded station's ragdoll colliders in reach of one sphere, so that the
     // search does not grow the list during play.
     _overlapScratch.reserve(256);
+    // Sight rays against the scenery ("Default") walk a tree of the scenery alone; ragdoll
+    // bodies move every step, and a tree of them costs the step more than it saves the rays.
+    _world->SetLayerTrees(LayerBit(0));
 }
 
 PhysicsSystem::~PhysicsSystem() = default;

@@ -62,7 +62,12 @@ LevelPreset* CurrentStationOf(const Enemy& enemy) {
 
 }  // namespace
 
-Enemy::Enemy() = default;
+Enemy::Enemy() {
+    // A move rarely carries more than a couple of completion callbacks; room for them up
+    // front keeps a patrol's first legs from growing the lists during play.
+    _onCompleteMovement.reserve(4);
+    _completingMovement.reserve(4);
+}
 Enemy::~Enemy() = default;
 
 template <class T>
