@@ -12,6 +12,7 @@
 #include "game/progression/daily_reward_manager.h"
 #include "game/progression/chest_rewards.h"
 #include "game/progression/gift_controller.h"
+#include "game/progression/lucky_wheel.h"
 #include "game/progression/rank_controller.h"
 #include "services/corvane/corvane_settings.h"
 
@@ -143,6 +144,7 @@ void CheckCoreFolder(const fs::path& dataDir, Faults& faults) {
     Settings::Register<GiftSettings>();
     Settings::Register<DailyRewardSettings>();
     Settings::Register<ChestsSettings>();
+    Settings::Register<LuckyWheelSettings>();
     Settings::SetDataDir(dataDir);
     try {
         Settings::LoadAll();

@@ -27,6 +27,7 @@
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
 #include "ui/pages/loot_keys.h"
+#include "ui/pages/lucky_wheel_page.h"
 #include "ui/pages/pages.h"
 #include "ui/pages/tap_to_start.h"
 

@@ -42,6 +42,7 @@
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
 #include "ui/pages/loot_keys.h"
+#include "ui/pages/lucky_wheel_page.h"
 #include "ui/pages/pages.h"
 #include "ui/pages/tap_to_start.h"
 #include "ui/pages/ui_timer.h"
@@ -268,7 +269,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.chestsPage = ChestsPage::Create(ui);
     p.dailyRewardManager->LoadDatas();
     p.dailyRewardPage = DailyRewardPage::Create(ui, p.dailyRewardManager->Datas().size());
-    p.luckyWheelPage = Make<LuckyWheelPage>(e, "LuckyWheelPage", &ui);
+    p.luckyWheelPage = LuckyWheelPage::Create(ui);  // over the start screen it opens from
     p.rateUs = RateUs::Create(ui);
     p.useRewardTicketsPopup = UseRewardTicketsPopup::Create(ui);  // over the pages it serves
     p.fadeScreen = FadeScreen::Create(ui);

@@ -128,9 +128,4 @@ protected:
     void OnEnable() override;
 };
 
-class LuckyWheelPage : public engine::Behaviour {
-public:
-    void Init() {}
-};
-
 }  // namespace fletch

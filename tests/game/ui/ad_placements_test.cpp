@@ -257,6 +257,28 @@ TEST(RewardedButtons, TheSpinnerShowsUntilAnAdvertisementHasLoaded) {
     EXPECT_TRUE(g.Shown("UI/WinPage/Multiply/AdBadge"));
 }
 
+TEST(RewardedButtons, TheSuperShotRefillSpinsInPlaceOfItsPlaySignUntilAnAdvertisementLoads) {
+    AdScene g(3, false);  // a bow level past the lesson; no advertisement yet
+    g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+    PrefsContainer::SuperShootCount = 0;
+    g.Run(0.1f);
+    const std::string reward = "UI/SuperShootButton/Press/Reward";
+    ASSERT_TRUE(g.Shown(reward));
+    EXPECT_TRUE(g.Shown(reward + "/Loading"));
+    EXPECT_FALSE(g.Shown(reward + "/Icon"));
+    // Pressed now it asks for nothing and gives nothing.
+    g.TapOn(reward);
+    g.Run(0.1f);
+    EXPECT_FALSE(g.AdShown());
+    EXPECT_EQ(PrefsContainer::SuperShootCount, 0);
+    g.network->Initialize();
+    g.Run(0.3f);
+    EXPECT_FALSE(g.Shown(reward + "/Loading"));
+    EXPECT_TRUE(g.Shown(reward + "/Icon"));
+    g.TapOn(reward);
+    EXPECT_TRUE(g.AdShown());
+}
+
 TEST(RewardedButtons, AnOfferShownAndHiddenInOneFrameIsNotReported) {
     AdScene g(6);
     engine::SceneObject* offer = g.ui->Find("UI/WinPage/Multiply");

@@ -74,13 +74,13 @@ TEST(StartScreen, ButtonsOverTheTapAreaDoNotStartTheLevel) {
     TapToStart* start = g.gm->GetTapToStart();
     g.TapOn("UI/TapToStart/SkinsButton");
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
-    g.Run(0.3f);
+    g.Run(PopupWindow::kSlideTime + 0.1f);  // the window slides up
     EXPECT_TRUE(start->BowSelectorWindow()->IsShown());
     // The open window covers the tap area too.
     g.Tap({270, 480});
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
     g.TapOn("UI/TapToStart/SkinSelectorWindow/Panel/Close");
-    g.Run(0.3f);
+    g.Run(PopupWindow::kSlideTime + 0.1f);
     EXPECT_FALSE(start->BowSelectorWindow()->IsShown());
 
     // The settings handle is wholly on the screen; opened, the panel shows its two switches
