@@ -16,6 +16,7 @@ public:
     static constexpr double kSettle = 0.8;     // game s the page stands before the first press
     static constexpr double kStepWait = 0.45;  // game s between two presses
     static constexpr double kAdWait = 20.0;    // game s after taking an offer before giving up
+    static constexpr double kLoadWait = 12.0;  // real s an offer may load before NO, THANKS
 
     // In the Chests state: true when the frame is taken; `leaving` is set once the press
     // that leaves the page was made.
@@ -23,15 +24,19 @@ public:
 
     int ChestsOpened() const { return _opened; }
     int OffersTaken() const { return _offers; }
+    // Offers whose advertisement paid the keys (a late or failed one pays nothing).
+    int OffersPaid() const { return _paid; }
     int Showings() const { return _showings; }
 
 private:
     double _since = -1;  // game s the page showed at; -1 while not shown
     double _stepAt = 0;
-    double _offerAt = -1;  // an offer was taken at (game s); -1: none pending
+    double _offerAt = -1;       // an offer was taken at (game s); -1: none pending
+    double _offerShownAt = -1;  // the offer on show, not yet taken, since (real s)
     int _keysAtOffer = 0;
     int _opened = 0;
     int _offers = 0;
+    int _paid = 0;
     int _showings = 0;
 };
 

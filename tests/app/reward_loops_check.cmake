@@ -8,7 +8,7 @@ foreach(v FLETCH PREFS)
     message(FATAL_ERROR "reward_loops_check: -D${v}=... is required")
   endif()
 endforeach()
-set(levels 7)
+set(levels 10)
 file(REMOVE "${PREFS}")
 execute_process(
   COMMAND "${FLETCH}" --headless --autoplay --levels ${levels} --seed 1 --prefs "${PREFS}"
@@ -21,9 +21,22 @@ endif()
 if(NOT out MATCHES "autoplay: ${levels} levels, ${levels} won, 0 lost, 0 timeout")
   message(FATAL_ERROR "the summary shows a loss or a level not won")
 endif()
-if(NOT "${out}${err}" MATCHES "autoplay: chests page 1: 9 chests opened, 3 key offers taken")
-  message(FATAL_ERROR "the chests page was not reached, or its chests were not all opened")
+# Every key spent: the 3 held, and 3, 2 and 1 for the offers paid (an offer is taken only
+# when its advertisement has loaded, and one whose reward comes late pays nothing).
+string(REGEX MATCH
+  "autoplay: chests page 1: ([0-9]+) chests opened, [0-9]+ key offers taken, ([0-9]+) paid"
+  found "${out}${err}")
+if(NOT found)
+  message(FATAL_ERROR "the chests page was not reached, or it was never left")
 endif()
+set(opened ${CMAKE_MATCH_1})
+set(offers ${CMAKE_MATCH_2})
+set(keys 3 6 8 9)
+list(GET keys ${offers} expected)
+if(NOT opened EQUAL expected)
+  message(FATAL_ERROR "${opened} chests opened with ${offers} key offers paid, not ${expected}")
+endif()
+message("chests page: ${opened} chests opened, ${offers} key offers paid")
 
 execute_process(COMMAND "${FLETCH}" prefs dump --prefs "${PREFS}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)
