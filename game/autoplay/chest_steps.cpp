@@ -50,6 +50,7 @@ bool ChestSteps::OnChests(double now, const Press& press, bool& leaving) {
         for (int i = 1; i <= kMaxChests; ++i) {
             if (press(fmt::format("{}/Chests/Chest_{}", kPage, i))) {
                 ++_opened;
+                _openedAt = now;
                 _stepAt = now + kStepWait;
                 return true;
             }
@@ -77,6 +78,8 @@ bool ChestSteps::OnChests(double now, const Press& press, bool& leaving) {
     } else {
         _offerShownAt = -1;
     }
+    // A look at what the last chest held before going on.
+    if (now - _openedAt < kLookWait) return true;
     if (press(std::string(kPage) + "/Continue") || press(std::string(kPage) + "/NoThanks")) {
         leaving = true;
         _stepAt = now + kStepWait;

@@ -15,6 +15,7 @@ public:
 
     static constexpr double kSettle = 0.8;     // game s the page stands before the first press
     static constexpr double kStepWait = 0.45;  // game s between two presses
+    static constexpr double kLookWait = 1.5;   // game s after the last opening before leaving
     static constexpr double kAdWait = 20.0;    // game s after taking an offer before giving up
     static constexpr double kLoadWait = 12.0;  // real s an offer may load before NO, THANKS
 
@@ -31,6 +32,7 @@ public:
 private:
     double _since = -1;  // game s the page showed at; -1 while not shown
     double _stepAt = 0;
+    double _openedAt = -1e9;    // the last chest was pressed at (game s)
     double _offerAt = -1;       // an offer was taken at (game s); -1: none pending
     double _offerShownAt = -1;  // the offer on show, not yet taken, since (real s)
     int _keysAtOffer = 0;

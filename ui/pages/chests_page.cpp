@@ -45,6 +45,7 @@ constexpr glm::vec4 kBandDark{0.85f, 0.55f, 0.08f, 1.0f};
 constexpr glm::vec4 kInsideLight{1.0f, 0.93f, 0.55f, 1.0f};
 constexpr glm::vec4 kInsideDark{0.35f, 0.16f, 0.05f, 1.0f};
 constexpr glm::vec4 kGlow{1.0f, 0.93f, 0.62f, 0.75f};
+constexpr float kGlowAfter = 0.18f;  // alpha of the glow left in an open chest
 constexpr glm::vec4 kCellBack{1.0f, 1.0f, 1.0f, 0.10f};
 
 LootKeysManager* Keys() {
@@ -143,7 +144,7 @@ ChestUiElement* CreateChest(engine::Transform& content, int index, glm::vec2 pos
     auto* animator = cell->GetSceneObject().AddComponent<ChestAnimator>();
     animator->_body = &b;
     // Behind the chest: rays and a glow, shown when it opens.
-    animator->_rays = Shape(b, "Rays", {1.0f, 0.97f, 0.8f, 0.0f}, {0.0f, 40.0f}, {300.0f, 300.0f},
+    animator->_rays = Shape(b, "Rays", {1.0f, 0.78f, 0.16f, 0.0f}, {0.0f, 40.0f}, {300.0f, 300.0f},
                             engine::ImageShape::Star);
     animator->_glow = Shape(b, "Glow", {kGlow.r, kGlow.g, kGlow.b, 0.0f}, {0.0f, 30.0f},
                             {240.0f, 200.0f}, engine::ImageShape::Ellipse);
@@ -187,7 +188,8 @@ ChestUiElement* CreateChest(engine::Transform& content, int index, glm::vec2 pos
     chest->_centerPlayOpenParticle = &centre->GetTransform();
     chest->_openParticle =
         UiParticleBurst::Create(t, "OpenParticle", 14, 22.0f, {kBand, kWhite, kInsideLight});
-    chest->_chestRewardPanel = CreateRewardPanel(t, "Reward", {0.0f, 52.0f}, 0.72f, false);
+    // The best reward comes out of its chest with a burst of its own.
+    chest->_chestRewardPanel = CreateRewardPanel(t, "Reward", {0.0f, 52.0f}, 0.72f, true);
     animator->_reward =
         chest->_chestRewardPanel->GetSceneObject().GetComponent<engine::RectTransform>();
     chest->_animatorController = animator;
@@ -294,7 +296,10 @@ void ChestAnimator::Play(ChestAnimationTrigger state) {
     }
     if (_lidInside) _lidInside->GetTransform().SetLocalScale({1.0f, 0.0f, 1.0f});
     if (_glow) _glow->color.a = 0.0f;
-    if (_rays) _rays->color.a = 0.0f;
+    if (_rays) {
+        _rays->color.a = 0.0f;
+        _rays->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    }
     if (_inside) _inside->color.a = 0.0f;
     if (_body) {
         _body->SetLocalScale(glm::vec3(0.0f));
@@ -380,19 +385,21 @@ void ChestAnimator::Open() {
     if (_inside) s = s.Insert(lidAt, fadeIn(_inside, 1.0f, 0.2f));
     if (_glow) {
         _glow->GetTransform().SetLocalScale(glm::vec3(0.4f));
-        s = s.Insert(lidAt, fadeIn(_glow, kGlow.a, 0.25f))
-                .Insert(lidAt, engine::Tweens::Scale(_glow->GetTransform(), 1.25f, 0.4f)
-                                   .SetEase(engine::Ease::OutBack));
+        // A flash as the lid goes, then a faint glow stays in the open chest.
+        s = s.Insert(lidAt, fadeIn(_glow, kGlow.a, 0.2f))
+                .Insert(lidAt, engine::Tweens::Scale(_glow->GetTransform(), 1.2f, 0.35f)
+                                   .SetEase(engine::Ease::OutBack))
+                .Insert(lidAt + 0.35f, fadeIn(_glow, kGlowAfter, 0.6f))
+                .Insert(lidAt + 0.35f, engine::Tweens::Scale(_glow->GetTransform(), 0.85f, 0.6f));
     }
     if (_rays) {
-        s = s.Insert(lidAt, fadeIn(_rays, 0.35f, 0.3f));
-        engine::Image* rays = _rays;
-        // The rays keep turning slowly behind the open chest.
-        _tweens.push_back(engine::Tweens::LocalRotate(rays->GetTransform(),
-                                                      glm::vec3(0.0f, 0.0f, -360.0f), 8.0f,
+        s = s.Insert(lidAt, fadeIn(_rays, 0.6f, 0.25f))
+                .Insert(lidAt + 0.35f, fadeIn(_rays, 0.0f, 0.5f));
+        // The rays turn while they flash.
+        _tweens.push_back(engine::Tweens::LocalRotate(_rays->GetTransform(),
+                                                      glm::vec3(0.0f, 0.0f, -90.0f), 1.6f,
                                                       engine::RotateMode::Beyond360)
                               .SetEase(engine::Ease::Linear)
-                              .SetLoops(-1)
                               .SetLink(link));
     }
     if (_reward) {
