@@ -8,11 +8,13 @@
 #include "core/settings/settings.h"
 #include "engine/assets/data_dir.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/sound_output.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/debugui/debug_ui.h"
 #include "engine/net/url_opener.h"
+#include "engine/net/web_request.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/renderer.h"
@@ -31,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -214,7 +217,13 @@ int RunAutoplayHeadless(engine::Engine& engine, const fletch::Options& o) {
     return rc;
 }
 
-int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
+// The window and its GL renderer.
+struct Screen {
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::Renderer> renderer;
+};
+
+std::unique_ptr<Screen> OpenScreen(const fletch::Options& o) {
     engine::WindowConfig wc;
     wc.width = o.fitWindow ? 0 : o.windowWidth;
     wc.height = o.fitWindow ? 0 : o.windowHeight;
@@ -222,13 +231,20 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o) {
     wc.simulatedInsets.top = o.notchTop;
     wc.simulatedInsets.bottom = o.notchBottom;
     wc.hidden = !o.screenshotPath.empty() && !o.fullscreen;  // a hidden window has no fullscreen
-    auto window = engine::Window::Create(wc);
-    if (!window) return 1;
-    auto renderer = engine::Renderer::Create();
-    if (!renderer) return 1;
+    auto screen = std::make_unique<Screen>();
+    screen->window = engine::Window::Create(wc);
+    if (!screen->window) return nullptr;
+    screen->renderer = engine::Renderer::Create();
+    if (!screen->renderer) return nullptr;
+    return screen;
+}
+
+int RunWindowed(engine::Engine& engine, const fletch::Options& o, Screen& screen) {
+    engine::Window* window = screen.window.get();
+    engine::Renderer* renderer = screen.renderer.get();
     window->ApplyLayout(engine);
     engine::RenderSystem& rs = engine::RenderSystem::Get();
-    rs.SetRenderer(renderer.get(), window->Width(), window->Height());
+    rs.SetRenderer(renderer, window->Width(), window->Height());
     engine::UiSystem::Get(engine).SetGlEnabled(true);  // drawn after the world
     engine::DebugUi::Get(engine).SetGlEnabled(true);   // and the debug menu over it all
     auto last = Clock::now();
@@ -310,9 +326,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fletch::Options& o = *options;
-    // The game's fonts bake on a worker while the data files are read and checked.
-    if (o.command == fletch::Command::Play || o.command == fletch::Command::Sandbox)
+    // The game's fonts bake, and the libraries of the web client and (with a window) of the
+    // sound mixer open, on workers while the data files are read and checked.
+    if (o.command == fletch::Command::Play || o.command == fletch::Command::Sandbox) {
         engine::UiSystem::PrepareFonts();
+        engine::PrepareWebRequests();
+        if (!o.headless) engine::PrepareSoundOutput();
+    }
     if (o.command == fletch::Command::Help) {
         std::fputs(fletch::HelpText(), stdout);
         return 0;
@@ -361,7 +381,19 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const std::vector<std::string> faults = fletch::LoadGameData();
+    // With a window, the data files are read and checked on a worker while the window and its
+    // GL context open on this thread (each takes tens of milliseconds).
+    std::unique_ptr<Screen> screen;
+    std::vector<std::string> faults;
+    if (!o.headless &&
+        (o.command == fletch::Command::Play || o.command == fletch::Command::Sandbox)) {
+        auto loading = std::async(std::launch::async, &fletch::LoadGameData);
+        screen = OpenScreen(o);
+        faults = loading.get();
+        if (!screen) return 1;
+    } else {
+        faults = fletch::LoadGameData();
+    }
     if (o.command == fletch::Command::Validate) {
         for (const std::string& f : faults) std::printf("%s\n", f.c_str());
         std::printf("fletch validate: %zu fault%s\n", faults.size(), faults.size() == 1 ? "" : "s");
@@ -441,10 +473,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    int rc = !o.headless          ? RunWindowed(engine, o)
+    int rc = screen               ? RunWindowed(engine, o, *screen)
              : g_session.replayer ? RunReplayHeadless(engine)
              : o.autoplay         ? RunAutoplayHeadless(engine, o)
                                   : RunHeadless(engine, o);
+    screen.reset();  // the window and the GL context close before the game's objects go
     rc = g_session.Finish(rc);
     g_session = {};
     engine::Prefs::Close();

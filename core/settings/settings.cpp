@@ -21,6 +21,14 @@ std::map<std::string, const ClassInfo*, std::less<>>& Classes() {
 }
 
 std::unordered_map<const ClassInfo*, std::shared_ptr<const SettingsAsset>> g_cache;
+// Every asset the last successful LoadAll() read, in load order. The folder does not change
+// while the game runs, so later lookups take their assets from here instead of reading and
+// parsing every file again (the start-up's services ask for a dozen classes).
+struct KeptAsset {
+    const ClassInfo* info;
+    std::shared_ptr<const SettingsAsset> asset;
+};
+std::optional<std::vector<KeptAsset>> g_kept;
 std::optional<std::filesystem::path> g_dataDir;
 size_t g_folderLoads = 0;
 
@@ -81,6 +89,16 @@ const SettingsAsset* Settings::Lookup(const ClassInfo& info) {
     }
     RegisterClass(info);
     std::shared_ptr<const SettingsAsset> first;
+    if (g_kept) {
+        for (const KeptAsset& asset : *g_kept) {
+            if (asset.info == &info) {
+                first = asset.asset;
+                break;
+            }
+        }
+        if (first) g_cache[&info] = first;
+        return first.get();
+    }
     for (LoadedAsset& asset : LoadFolder(false)) {
         if (asset.info == &info) {
             first = std::move(asset.asset);
@@ -95,6 +113,11 @@ const SettingsAsset* Settings::Lookup(const ClassInfo& info) {
 std::vector<std::shared_ptr<const SettingsAsset>> Settings::LoadAllOf(const ClassInfo& info) {
     RegisterClass(info);
     std::vector<std::shared_ptr<const SettingsAsset>> out;
+    if (g_kept) {
+        for (const KeptAsset& asset : *g_kept)
+            if (asset.info == &info) out.push_back(asset.asset);
+        return out;
+    }
     for (LoadedAsset& asset : LoadFolder(false)) {
         if (asset.info == &info) out.push_back(std::move(asset.asset));
     }
@@ -102,17 +125,23 @@ std::vector<std::shared_ptr<const SettingsAsset>> Settings::LoadAllOf(const Clas
 }
 
 size_t Settings::LoadAll() {
+    g_kept.reset();
     const std::vector<LoadedAsset> loaded = LoadFolder(true);
+    std::vector<KeptAsset> kept;
+    kept.reserve(loaded.size());
     for (const LoadedAsset& asset : loaded) {
         std::shared_ptr<const SettingsAsset>& slot = g_cache[asset.info];
         if (!slot) slot = asset.asset;
+        kept.push_back({asset.info, asset.asset});
     }
+    g_kept = std::move(kept);
     return loaded.size();
 }
 
 void Settings::SetDataDir(std::filesystem::path dir) {
     g_dataDir = std::move(dir);
     g_cache.clear();
+    g_kept.reset();
 }
 
 std::filesystem::path Settings::CoreDir() {
@@ -121,6 +150,7 @@ std::filesystem::path Settings::CoreDir() {
 
 void Settings::Reset() {
     g_cache.clear();
+    g_kept.reset();
     g_dataDir.reset();
     g_folderLoads = 0;
 }

@@ -16,6 +16,9 @@
 // Loading a folder reads every file: each must be valid JSON with a "class" text, and every
 // file whose class is known is loaded in full, with unknown fields rejected. Files of
 // classes this program does not know are skipped by lookups and are errors in LoadAll().
+// The folder does not change while the game runs: once LoadAll() has read it without a
+// fault, lookups (of any class) and GetAllSettingsObjects<T>() take the assets it read
+// instead of reading the files again, until SetDataDir() or Reset().
 //
 // A class is known once Register<T>() has run: the classes of core/settings always are,
 // and any T the program names in GetSettingsObject<T>() or GetAllSettingsObjects<T>() is
@@ -53,7 +56,7 @@ public:
         return static_cast<const T*>(Lookup(Info<T>()));
     }
 
-    // Every asset of class T in load order, freshly loaded (not cached).
+    // Every asset of class T in load order: freshly loaded, or those LoadAll() read.
     template <class T>
     static std::vector<std::shared_ptr<const T>> GetAllSettingsObjects() {
         (void)kRegistered<T>;

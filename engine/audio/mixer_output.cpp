@@ -2,6 +2,8 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_device.h"
+#include "engine/audio/sound_output.h"
+#include "engine/core/shared_library.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -18,6 +20,45 @@ namespace {
 
 // SDL_mixer is one per process.
 std::atomic<bool> g_mixerOpen{false};
+
+// The mixer is opened at run time, not linked: with its decoders it pulls in some fifty
+// libraries that a silent (headless) game never needs and a windowed one can open on a
+// worker while the game starts.
+struct MixerApi {
+    decltype(&Mix_OpenAudioDevice) OpenAudioDevice;
+    decltype(&Mix_CloseAudio) CloseAudio;
+    decltype(&Mix_QuerySpec) QuerySpec;
+    decltype(&Mix_AllocateChannels) AllocateChannels;
+    decltype(&Mix_HaltChannel) HaltChannel;
+    decltype(&Mix_FreeChunk) FreeChunk;
+    decltype(&Mix_Volume) Volume;
+    decltype(&Mix_SetPanning) SetPanning;
+    decltype(&Mix_QuickLoad_RAW) QuickLoadRaw;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed;
+    decltype(&Mix_Playing) Playing;
+};
+MixerApi g_mix{};
+
+std::string BindMixer(SharedLibrary& lib) {
+    const bool ok = lib.Bind(g_mix.OpenAudioDevice, "Mix_OpenAudioDevice") &&
+                    lib.Bind(g_mix.CloseAudio, "Mix_CloseAudio") &&
+                    lib.Bind(g_mix.QuerySpec, "Mix_QuerySpec") &&
+                    lib.Bind(g_mix.AllocateChannels, "Mix_AllocateChannels") &&
+                    lib.Bind(g_mix.HaltChannel, "Mix_HaltChannel") &&
+                    lib.Bind(g_mix.FreeChunk, "Mix_FreeChunk") &&
+                    lib.Bind(g_mix.Volume, "Mix_Volume") &&
+                    lib.Bind(g_mix.SetPanning, "Mix_SetPanning") &&
+                    lib.Bind(g_mix.QuickLoadRaw, "Mix_QuickLoad_RAW") &&
+                    lib.Bind(g_mix.PlayChannelTimed, "Mix_PlayChannelTimed") &&
+                    lib.Bind(g_mix.Playing, "Mix_Playing");
+    return ok ? std::string() : lib.Error();
+}
+
+SharedLibrary& MixerLibrary() {
+    static SharedLibrary* lib =
+        new SharedLibrary({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}, &BindMixer);
+    return *lib;
+}
 
 // Clip samples converted to the output format (16-bit, output rate and channel count).
 struct Pcm {
@@ -92,7 +133,7 @@ struct MixerOutput::Impl {
 
     ~Impl() {
         for (int i = 0; i < int(voices.size()); ++i) Free(i);
-        Mix_CloseAudio();
+        g_mix.CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         g_mixerOpen = false;
     }
@@ -134,8 +175,8 @@ struct MixerOutput::Impl {
     void Free(int index) {
         Voice& v = voices[size_t(index)];
         if (!v.InUse()) return;
-        Mix_HaltChannel(index);
-        Mix_FreeChunk(v.chunk);  // QuickLoad chunks do not own their samples
+        g_mix.HaltChannel(index);
+        g_mix.FreeChunk(v.chunk);  // QuickLoad chunks do not own their samples
         if (v.owner) v.owner->_voice = -1;
         v = Voice{};
     }
@@ -163,7 +204,7 @@ struct MixerOutput::Impl {
         Voice& v = voices[size_t(index)];
         const int volume = int(std::lround(emitter.EffectiveGain() * MIX_MAX_VOLUME));
         if (volume != v.volume) {
-            Mix_Volume(index, volume);
+            g_mix.Volume(index, volume);
             v.volume = volume;
         }
         if (channels < 2) return;
@@ -172,7 +213,7 @@ struct MixerOutput::Impl {
         const int left = int(std::lround((pan > 0.0f ? 1.0f - pan : 1.0f) * 255.0f));
         const int right = int(std::lround((pan < 0.0f ? 1.0f + pan : 1.0f) * 255.0f));
         if (left != v.left || right != v.right) {
-            Mix_SetPanning(index, Uint8(left), Uint8(right));
+            g_mix.SetPanning(index, Uint8(left), Uint8(right));
             v.left = left;
             v.right = right;
         }
@@ -196,6 +237,10 @@ std::unique_ptr<MixerOutput> MixerOutput::Open(const AudioDeviceSettings& settin
         error = "voices " + std::to_string(settings.voices) + " is outside 1..256";
         return nullptr;
     }
+    if (!MixerLibrary().Load()) {
+        error = "SDL_mixer could not be loaded: " + MixerLibrary().Error();
+        return nullptr;
+    }
     if (g_mixerOpen.exchange(true)) {
         error = "another audio device already has the mixer";
         return nullptr;
@@ -206,8 +251,8 @@ std::unique_ptr<MixerOutput> MixerOutput::Open(const AudioDeviceSettings& settin
         return nullptr;
     }
     // No format changes allowed: SDL converts to the hardware, we always mix 16-bit stereo.
-    if (Mix_OpenAudioDevice(settings.sampleRate, AUDIO_S16SYS, 2, settings.bufferFrames, nullptr,
-                            0) != 0) {
+    if (g_mix.OpenAudioDevice(settings.sampleRate, AUDIO_S16SYS, 2, settings.bufferFrames, nullptr,
+                              0) != 0) {
         error = std::string("SDL_mixer: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         g_mixerOpen = false;
@@ -215,10 +260,10 @@ std::unique_ptr<MixerOutput> MixerOutput::Open(const AudioDeviceSettings& settin
     }
     auto impl = std::make_unique<Impl>();
     Uint16 format = 0;
-    Mix_QuerySpec(&impl->rate, &format, &impl->channels);
+    g_mix.QuerySpec(&impl->rate, &format, &impl->channels);
     impl->channels = std::clamp(impl->channels, 1, 2);
     impl->cacheBudget = settings.pitchCacheBytes;
-    impl->voices.resize(size_t(Mix_AllocateChannels(settings.voices)));
+    impl->voices.resize(size_t(g_mix.AllocateChannels(settings.voices)));
     return std::unique_ptr<MixerOutput>(new MixerOutput(std::move(impl)));
 }
 
@@ -262,7 +307,7 @@ void MixerOutput::Start(AudioEmitter& emitter, bool mayTakeBusy) {
     const std::int16_t* start = pcm->samples.data() + offset * ch;
     const Uint32 bytes = Uint32((pcm->frames - offset) * ch * sizeof(std::int16_t));
     Mix_Chunk* chunk =
-        Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(start)), bytes);
+        g_mix.QuickLoadRaw(reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(start)), bytes);
     if (!chunk) return;
 
     Voice& v = m.voices[size_t(channel)];
@@ -271,7 +316,7 @@ void MixerOutput::Start(AudioEmitter& emitter, bool mayTakeBusy) {
     v.pcm = std::move(pcm);
     emitter._voice = channel;
     m.Mix(channel, emitter);
-    if (Mix_PlayChannel(channel, chunk, emitter._loop ? -1 : 0) < 0) m.Free(channel);
+    if (g_mix.PlayChannelTimed(channel, chunk, emitter._loop ? -1 : 0, -1) < 0) m.Free(channel);
 }
 
 void MixerOutput::Halt(AudioEmitter& emitter) {
@@ -298,7 +343,7 @@ void MixerOutput::Update(const std::vector<AudioEmitter*>& emitters) {
     int free = 0;
     for (int i = 0; i < int(m.voices.size()); ++i) {
         Voice& v = m.voices[size_t(i)];
-        if (v.InUse() && !Mix_Playing(i)) {
+        if (v.InUse() && !g_mix.Playing(i)) {
             // The mixer ran out of this clip a little before its time did: let it end.
             if (v.owner) v.owner->_voiceDone = true;
             m.Free(i);
@@ -328,6 +373,10 @@ int MixerOutput::ActiveVoices() const {
     int n = 0;
     for (const Voice& v : _impl->voices) n += v.InUse() ? 1 : 0;
     return n;
+}
+
+void PrepareSoundOutput() {
+    MixerLibrary().StartLoading();
 }
 
 }  // namespace engine

@@ -11,6 +11,10 @@
 
 namespace engine {
 
+// Starts opening the web client's library on a worker thread, so the program's start does not
+// wait for it. Requests made before it is open are started by the first poll after.
+void PrepareWebRequests();
+
 class WebRequest {
 public:
     // Starts an HTTP(S) GET. `timeoutSeconds` > 0 limits the whole transfer; a request that

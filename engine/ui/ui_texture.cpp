@@ -28,6 +28,34 @@ std::shared_ptr<UiTexture> UiTexture::FromPixels(int width, int height,
     return t;
 }
 
+std::shared_ptr<UiTexture> UiTexture::Deferred(int width, int height,
+                                               std::function<std::vector<uint8_t>()> make,
+                                               const std::string& name) {
+    if (width <= 0 || height <= 0 || !make) {
+        Log::Error("UiTexture {}: a deferred picture needs a size and a painter ({} x {})", name,
+                   width, height);
+        return nullptr;
+    }
+    auto t = std::make_shared<UiTexture>();
+    t->_width = width;
+    t->_height = height;
+    t->_name = name;
+    t->_make = std::move(make);
+    return t;
+}
+
+void UiTexture::Paint() const {
+    const auto make = std::move(_make);
+    _make = nullptr;
+    _pixels = make();
+    const size_t bytes = static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4;
+    if (_pixels.size() != bytes) {
+        Log::Error("UiTexture {}: {} bytes of pixels do not make a {} x {} RGBA picture", _name,
+                   _pixels.size(), _width, _height);
+        _pixels.assign(bytes, 0);  // transparent, at the size the picture was made for
+    }
+}
+
 std::shared_ptr<UiTexture> UiTexture::LoadFile(const std::string& path) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);

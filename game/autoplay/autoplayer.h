@@ -13,6 +13,7 @@
 #include "game/autoplay/gift_steps.h"
 #include "game/autoplay/reward_steps.h"
 #include "game/autoplay/sight_judge.h"
+#include "game/autoplay/wheel_steps.h"
 
 #include <glm/vec2.hpp>
 
@@ -96,6 +97,7 @@ private:
     autoplay::GiftSteps _gifts;
     autoplay::RewardSteps _rewards;
     autoplay::ChestSteps _chests;
+    autoplay::WheelSteps _wheel;
     bool DismissPopups();
     void Play();
     void StartAttempt();

@@ -6,8 +6,10 @@
 #include "game/flow/level_types.h"
 
 #include <fmt/format.h>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/vector_relational.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +24,33 @@ bool IsSolid(const SceneryPieceData& piece, LevelThemeType levelTheme) {
            piece.shape == SceneryShape::Cylinder;
 }
 
-// Inside the piece by more than the skin; the position is the centre of its bottom face.
-bool Inside(const SceneryPieceData& piece, const glm::vec3& world) {
+// A solid piece as the samples are tested against it: its turn undone once, and a sphere
+// around it that a sample must be in to be inside.
+struct Solid {
+    size_t index;
+    const SceneryPieceData* piece;
+    glm::quat undo;       // inverse of the piece's rotation
+    glm::vec3 centre;     // of the bounding sphere, world space
+    float radiusSquared;  // m^2
+};
+
+Solid MakeSolid(size_t index, const SceneryPieceData& piece) {
     const glm::quat turn = engine::EulerToQuat(piece.rotation);
-    const glm::vec3 p = glm::inverse(turn) * (world - piece.position);
+    // A cylinder's radius is half its size along x, across x and z alike.
+    const float depth = piece.shape == SceneryShape::Cylinder ? piece.size.x : piece.size.z;
+    const glm::vec3 half = 0.5f * glm::abs(glm::vec3(piece.size.x, piece.size.y, depth));
+    // A little slack, so rounding never turns away a sample the exact test would take.
+    const float radius = glm::length(half) * 1.001f + 0.01f;
+    return {index, &piece, glm::inverse(turn),
+            piece.position + turn * glm::vec3(0.0f, piece.size.y * 0.5f, 0.0f), radius * radius};
+}
+
+// Inside the piece by more than the skin; the position is the centre of its bottom face.
+bool Inside(const Solid& solid, const glm::vec3& world) {
+    const glm::vec3 d = world - solid.centre;
+    if (glm::dot(d, d) > solid.radiusSquared) return false;
+    const SceneryPieceData& piece = *solid.piece;
+    const glm::vec3 p = solid.undo * (world - piece.position);
     const float s = travel_path::kSkin;
     if (p.y <= s || p.y >= piece.size.y - s) return false;
     if (piece.shape == SceneryShape::Cylinder) {
@@ -59,9 +84,10 @@ std::vector<std::string> CheckTravelPaths(const LevelData& level) {
     std::vector<std::string> faults;
     if (!level.escape) return faults;
     const auto& stations = level.escape->stations;
-    std::vector<size_t> solids;
+    std::vector<Solid> solids;
     for (size_t i = 0; i < level.scenery.size(); ++i)
-        if (IsSolid(level.scenery[i], level.theme)) solids.push_back(i);
+        if (IsSolid(level.scenery[i], level.theme))
+            solids.push_back(MakeSolid(i, level.scenery[i]));
 
     // Where the character stands at a station: its upper platform, else the level's start on
     // the first one.
@@ -71,6 +97,12 @@ std::vector<std::string> CheckTravelPaths(const LevelData& level) {
         return std::nullopt;
     };
 
+    // The body's samples of one leg, and the box around them.
+    struct Leg {
+        std::vector<glm::vec3> samples;
+        glm::vec3 lo{1e30f}, hi{-1e30f};
+    };
+    std::vector<Leg> legs;
     for (size_t s = 1; s < stations.size(); ++s) {
         const StationData& station = stations[s];
         if (station.path.empty()) continue;
@@ -81,19 +113,38 @@ std::vector<std::string> CheckTravelPaths(const LevelData& level) {
         std::vector<glm::vec3> nodes;
         nodes.push_back(station.hasAdditionalPath || !stood ? station.path[0] : *stood);
         nodes.insert(nodes.end(), station.path.begin(), station.path.end());
-        for (size_t k : solids) {
-            const SceneryPieceData& piece = level.scenery[k];
-            std::optional<size_t> hitLeg;
-            for (size_t leg = 0; leg + 1 < nodes.size() && !hitLeg; ++leg) {
-                const float length = glm::length(nodes[leg + 1] - nodes[leg]);
-                const int steps =
-                    std::max(1, static_cast<int>(std::ceil(length / travel_path::kStep)));
-                for (int i = 0; i <= steps && !hitLeg; ++i) {
-                    const glm::vec3 at =
-                        CurvePoint(nodes, static_cast<float>(leg) + static_cast<float>(i) / steps);
-                    for (float h : travel_path::kBodyHeights)
-                        if (Inside(piece, at + glm::vec3(0.0f, h, 0.0f))) hitLeg = leg;
+        // Sampled once per station, then tested against every piece.
+        legs.assign(nodes.size() - 1, Leg{});
+        for (size_t leg = 0; leg + 1 < nodes.size(); ++leg) {
+            const float length = glm::length(nodes[leg + 1] - nodes[leg]);
+            const int steps = std::max(1, static_cast<int>(std::ceil(length / travel_path::kStep)));
+            Leg& out = legs[leg];
+            for (int i = 0; i <= steps; ++i) {
+                const glm::vec3 at =
+                    CurvePoint(nodes, static_cast<float>(leg) + static_cast<float>(i) / steps);
+                for (float h : travel_path::kBodyHeights) {
+                    const glm::vec3 p = at + glm::vec3(0.0f, h, 0.0f);
+                    out.samples.push_back(p);
+                    out.lo = glm::min(out.lo, p);
+                    out.hi = glm::max(out.hi, p);
                 }
+            }
+        }
+        for (const Solid& solid : solids) {
+            const SceneryPieceData& piece = *solid.piece;
+            const size_t k = solid.index;
+            const float r = std::sqrt(solid.radiusSquared);
+            std::optional<size_t> hitLeg;
+            for (size_t leg = 0; leg < legs.size() && !hitLeg; ++leg) {
+                const Leg& l = legs[leg];
+                if (glm::any(glm::lessThan(solid.centre + r, l.lo)) ||
+                    glm::any(glm::greaterThan(solid.centre - r, l.hi)))
+                    continue;  // the piece's sphere is clear of the leg's box
+                for (const glm::vec3& p : l.samples)
+                    if (Inside(solid, p)) {
+                        hitLeg = leg;
+                        break;
+                    }
             }
             if (!hitLeg) continue;
             // Leg i of the curve ends at path[i - 1] (leg 0 comes from the previous station).

@@ -639,13 +639,12 @@ SceneObject& BuildHandModel(Transform& parent, HandType handType) {
     return root;
 }
 
-std::shared_ptr<engine::UiTexture> RenderModelIcon(SceneObject& root, int size,
-                                                   const glm::quat& view) {
-    std::vector<Tri> tris;
-    CollectTriangles(root, tris);
-    const int n = std::max(size, 8);
+namespace {
+
+// Paints the triangles (model space) seen along `view` into an n x n RGBA picture.
+std::vector<uint8_t> PaintIcon(std::vector<Tri> tris, int n, const glm::quat& view) {
     std::vector<uint8_t> rgba(static_cast<size_t>(n) * n * 4, 0);
-    if (tris.empty()) return engine::UiTexture::FromPixels(n, n, rgba, "SkinIcon");
+    if (tris.empty()) return rgba;
     const glm::mat3 r = glm::mat3_cast(view);
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (Tri& t : tris) {
@@ -720,7 +719,23 @@ std::shared_ptr<engine::UiTexture> RenderModelIcon(SceneObject& root, int size,
             outlined[i * 4 + 2] = 56;
             outlined[i * 4 + 3] = 255;
         }
-    return engine::UiTexture::FromPixels(n, n, outlined, "SkinIcon");
+    return outlined;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::UiTexture> RenderModelIcon(SceneObject& root, int size,
+                                                   const glm::quat& view) {
+    // The model is read now (it is built for the picture and destroyed after); the picture
+    // is painted when first shown, so the pages that hold every skin's icon cost nothing to
+    // build.
+    std::vector<Tri> tris;
+    CollectTriangles(root, tris);
+    const int n = std::max(size, 8);
+    return engine::UiTexture::Deferred(
+        n, n,
+        [tris = std::move(tris), n, view]() mutable { return PaintIcon(std::move(tris), n, view); },
+        "SkinIcon");
 }
 
 namespace {

@@ -55,7 +55,8 @@ engine::SceneObject& BuildHandModel(engine::Transform& parent, HandType handType
 
 // A picture of the model under `root` seen from `view` (the model's rotation in front of
 // the viewer, who looks down -Z), fitted into size x size pixels on a clear background:
-// flat-shaded triangles with a depth test. Works without a GPU.
+// flat-shaded triangles with a depth test. Works without a GPU. The model is read at once,
+// the picture painted when it is first drawn or its pixels read.
 std::shared_ptr<engine::UiTexture> RenderModelIcon(engine::SceneObject& root, int size,
                                                    const glm::quat& view);
 // The cached icon of a bow or hand skin (built on first use).

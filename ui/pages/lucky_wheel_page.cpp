@@ -38,6 +38,7 @@ constexpr float kWheelY = 215.0f;  // canvas units above the screen's centre
 constexpr float kRadius = LuckyWheelPage::kWheelDiameter * 0.5f;
 constexpr float kIconRadius = 0.56f;    // of the radius: where a segment's icon sits
 constexpr float kAmountRadius = 0.76f;  // of the radius: where its amount sits
+constexpr float kSkinRadius = 0.66f;    // of the radius: where a skin's picture sits
 constexpr float kPointerKick = 24.0f;   // degrees the pointer swings when a peg passes
 constexpr float kTapPulse = 0.45f;      // seconds each way of the "TAP TO SPIN" pulse
 
@@ -193,6 +194,7 @@ void LuckyWheelSegment::SetRewardData(const RewardedGiftData& data) {
     }
     if (_icon) {
         engine::RectTransform& rt = _icon->GetRectTransform();
+        rt.anchoredPosition = {0.0f, kRadius * (isXp || !data.Gift ? kIconRadius : kSkinRadius)};
         if (isXp || !data.Gift) {
             // SpriteXp: a gold coin, larger for the larger sums.
             _icon->texture = nullptr;
@@ -212,10 +214,12 @@ void LuckyWheelSegment::SetRewardData(const RewardedGiftData& data) {
             _icon->color = kWhite;
             _icon->outlineWidth = 0.0f;
             _icon->preserveAspect = true;
-            rt.sizeDelta = {210.0f, 210.0f};
+            rt.sizeDelta = {128.0f, 128.0f};
         }
     }
+    if (_iconBack) _iconBack->GetSceneObject().SetActive(!isXp && data.Gift);
     if (_face) {
+        _face->outlineWidth = 0.0f;
         if (!_hasOrdinaryColour) {
             _ordinaryColour = _face->color;
             _hasOrdinaryColour = true;
@@ -231,6 +235,11 @@ void LuckyWheelSegment::SetRewardData(const RewardedGiftData& data) {
 
 void LuckyWheelSegment::ClaimReward() {
     _rewardedGiftData.ClaimReward(ChangeCondition::lucky_wheel);
+    if (_face) {
+        // Outlined, so the won slice stands out while it pulses (gold on the gold rim too).
+        _face->outlineColor = kWhite;
+        _face->outlineWidth = 10.0f;
+    }
     _pulse.Kill();
     GetTransform().SetLocalScale(glm::vec3(1.0f));
     _pulse = engine::Tweens::Scale(GetTransform(), kPulseScale, kPulseTime)
@@ -258,7 +267,7 @@ LuckyWheelPage* LuckyWheelPage::Create(engine::Transform& parent) {
     engine::RectTransform* root = CreatePage(parent, "LuckyWheelPage");
     engine::Transform& t = root->GetTransform();
     engine::Image* backdrop = CreateBackdrop(t);
-    backdrop->color = {0.05f, 0.06f, 0.18f, 0.88f};
+    backdrop->color = {0.05f, 0.06f, 0.18f, 0.93f};
     backdrop->gradientColor = {0.02f, 0.03f, 0.10f, 0.95f};
     auto* group = root->GetSceneObject().AddComponent<engine::CanvasGroup>();
     root->GetSceneObject().AddComponent<PressGuard>()->_canvasGroup = group;
@@ -295,6 +304,10 @@ LuckyWheelPage* LuckyWheelPage::Create(engine::Transform& parent) {
         face->raycastTarget = false;
         Turn(face->GetTransform(), angle * static_cast<float>(i));
         engine::Transform& ft = face->GetTransform();
+        engine::Image* back = Decoration(ft, "IconBack", {1.0f, 1.0f, 1.0f, 0.8f},
+                                         {0.0f, kRadius * kSkinRadius}, {140.0f, 140.0f});
+        back->outlineColor = {0.98f, 0.55f, 0.08f, 1.0f};
+        back->outlineWidth = 6.0f;
         engine::Image* icon =
             Decoration(ft, "Icon", kGold, {0.0f, kRadius * kIconRadius}, {92.0f, 92.0f});
         engine::Text* amount = CreateTitle(ft, "Amount", "0", 66.0f, kWhite, {0.5f, 0.5f},
@@ -305,6 +318,7 @@ LuckyWheelPage* LuckyWheelPage::Create(engine::Transform& parent) {
         segment->_icon = icon;
         segment->_descriptionText = amount;
         segment->_face = face;
+        segment->_iconBack = back;
     }
     for (int i = 0; i < segments; ++i) {
         // A peg on each border between two segments.
@@ -396,8 +410,9 @@ LuckyWheelPage* LuckyWheelPage::Create(engine::Transform& parent) {
         face->color = {0.0f, 0.0f, 0.0f, 0.0f};  // the wheel under it is what the player sees
         face->gradient = false;
         face->shadowColor = {0.0f, 0.0f, 0.0f, 0.0f};
-        face->shape = engine::ImageShape::Ellipse;
     }
+    // A tap anywhere turns the wheel once it is paid: on it, on the hint or beside them.
+    tapButton->GetComponent<engine::RectTransform>()->Stretch();
     engine::Text* hint = CreateTitle(tapParent->GetTransform(), "Hint", "TAP TO SPIN!", 110.0f,
                                      kWhite, {0.5f, 0.5f}, {0.0f, -515.0f}, {1000.0f, 160.0f});
 
@@ -534,6 +549,12 @@ void LuckyWheelPage::ShowNoThanksLater() {
 void LuckyWheelPage::OnSpinBought() {
     // One spin per grant: a second grant while one waits or turns buys nothing more.
     if (_isSpinBought || (_luckyWheel && _luckyWheel->IsSpinning())) return;
+    if (!GetSceneObject().ActiveInHierarchy()) {
+        // The grant came after the page went: the spin lands at once on the wheel as dealt.
+        if (_luckyWheel && _luckyWheel->Spin([this](int i) { OnSpinComplete(i); }))
+            _luckyWheel->CompleteNow();
+        return;
+    }
     _isSpinBought = true;
     if (_tapToSpinParent) _tapToSpinParent->SetActive(true);
     _delayNotThanksTween.Kill();

@@ -87,7 +87,8 @@ public:
 
     engine::Image* _icon = nullptr;
     engine::Text* _descriptionText = nullptr;
-    engine::Image* _face = nullptr;  // the segment's slice, gold on a best reward
+    engine::Image* _face = nullptr;      // the segment's slice, gold on a best reward
+    engine::Image* _iconBack = nullptr;  // a light disc behind a skin's picture
 
     // Shows the reward: the amount only for XP, a coin for XP and the skin otherwise; stops
     // the pulse.

@@ -32,7 +32,6 @@ constexpr glm::vec4 kTabUnselected{0.33f, 0.68f, 1.0f, 1.0f};
 constexpr float kTabShade = 0.72f;  // the bottom of a tab's face, times its colour
 constexpr glm::vec4 kClosedShade{0.10f, 0.11f, 0.22f, 0.82f};
 constexpr glm::vec2 kMenuSize{980.0f, 1580.0f};  // canvas units
-constexpr float kTallestCanvas = 2400.0f;        // canvas units: a 9:20 phone at 1080 wide
 
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -70,6 +69,9 @@ T* CreateTile(engine::Transform& parent, int index) {
     card->gradientColor = {0.80f, 0.85f, 0.95f, 1.0f};
     auto* toggle = card->GetSceneObject().AddComponent<engine::Toggle>();
     toggle->targetGraphic = card;
+    // Not pressable (locked, or the menu still sliding) the card greys but stays opaque, so
+    // the outline behind it never shows through.
+    toggle->disabledColor = {0.85f, 0.85f, 0.88f, 1.0f};
     engine::Image* picked = engine::CreateImage(
         card->GetTransform(), "Picked", {1.0f, 0.85f, 0.2f, 1.0f}, {0.5f, 0.5f}, {0, 0}, kTileSize);
     picked->shape = engine::ImageShape::Rectangle;
@@ -312,7 +314,7 @@ SkinSelectorWindow* SkinSelectorWindow::Create(engine::Transform& parent) {
     window->_menu = &panel->GetRectTransform();
     window->_menuCanvasGroup = panel->GetSceneObject().AddComponent<engine::CanvasGroup>();
     // The menu is taller than most popups: it rests below the tallest screen while hidden.
-    window->_hiddenY = -(kMenuSize.y + kTallestCanvas) * 0.5f;
+    window->_hiddenY = PopupWindow::HiddenYFor(kMenuSize.y);
     window->_title =
         CreatePanelText(p, "Title", "BOW SELECTION", 80.0f, {0.0f, 690.0f}, {900.0f, 110.0f});
 

@@ -176,6 +176,42 @@ TEST_F(SettingsTest, LoadAllKnowsLookedUpClassesAndFillsTheCache) {
     EXPECT_EQ(Settings::FolderLoadCount(), 1u);
 }
 
+TEST_F(SettingsTest, AfterLoadAllLookupsUseWhatItReadUntilTheFolderIsSetAgain) {
+    Write("a.json", R"({"class": "TestTuning", "Speed": 1})");
+    Write("b.json", R"({"class": "TestTuning", "Speed": 2})");
+    Write("Scene.json", R"({"class": "SceneSettingsManager"})");
+    ASSERT_EQ(Settings::LoadAll(), 3u);
+    // Changed files are not read again: every class comes from the one folder load.
+    Write("a.json", R"({"class": "TestTuning", "Speed": 7})");
+    Write("c.json", OtherSettingsJson(40));
+    for (int i = 0; i < 2; ++i) {
+        const auto all = Settings::GetAllSettingsObjects<TestTuning>();
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_FLOAT_EQ(all[0]->Speed, 1.0f);
+        EXPECT_EQ(all[1]->Name(), "b");
+    }
+    EXPECT_NE(Settings::GetSettingsObject<SceneSettingsManager>(), nullptr);
+    EXPECT_EQ(Settings::GetSettingsObject<OtherSettings>(), nullptr);
+    EXPECT_EQ(Settings::FolderLoadCount(), 1u);
+
+    Settings::SetDataDir(_dir.Path());
+    const auto again = Settings::GetAllSettingsObjects<TestTuning>();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_FLOAT_EQ(again[0]->Speed, 7.0f);
+    ASSERT_NE(Settings::GetSettingsObject<OtherSettings>(), nullptr);
+    EXPECT_EQ(Settings::FolderLoadCount(), 3u);
+}
+
+TEST_F(SettingsTest, AFailedLoadAllKeepsNothing) {
+    Write("a.json", R"({"class": "TestTuning", "Speed": 1})");
+    Write("Typo.json", R"({"class": "OtherSetings"})");
+    EXPECT_THROW(Settings::LoadAll(), engine::DataError);
+    Write("a.json", R"({"class": "TestTuning", "Speed": 3})");
+    const auto all = Settings::GetAllSettingsObjects<TestTuning>();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_FLOAT_EQ(all[0]->Speed, 3.0f);
+}
+
 TEST_F(SettingsTest, GetAllReturnsEveryAssetOfTheClassInOrder) {
     Write("b.json", R"({"class": "TestTuning", "Speed": 2})");
     Write("a.json", R"({"class": "TestTuning", "Speed": 1})");

@@ -199,6 +199,10 @@ TEST(AdPlacements, ATicketStandsInForTheAdvertisement) {
     g.e.Run(static_cast<int>(PopupWindow::kSlideTime / kDt) + 2, kDt);
     EXPECT_FALSE(g.Shown("UI/UseRewardTicketsPopup"));
     EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    // Hidden, the menu waits wholly below the screen: next time no part of it pops up at once.
+    auto* menu = g.ui->Find<engine::RectTransform>("UI/UseRewardTicketsPopup/Menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_GE(menu->ScreenRect().y, static_cast<float>(g.e.ScreenHeight()));
     // The next request goes straight to the advertisement.
     int granted = 0;
     AdvertisingManager::Instance()->TryShowRewarded(AdRewardType::skin,

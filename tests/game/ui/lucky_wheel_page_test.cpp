@@ -98,6 +98,8 @@ TEST_F(WheelPage, OpensFromTheStartScreenAndPaysTheSegmentUnderThePointer) {
     EXPECT_FALSE(won->Reward().IsBestReward);
     EXPECT_EQ(PrefsContainer::XP, xpBefore + won->Reward().Xp);
     EXPECT_TRUE(won->IsPulsing());
+    g.Run(LuckyWheelSegment::kPulseTime * 0.9f);
+    EXPECT_GT(won->GetTransform().LocalScale().x, 1.1f) << "the won segment pulses";
     EXPECT_FALSE(page->_spiningParticle->IsPlaying());
     EXPECT_EQ(page->_resultText->text, "+" + std::to_string(won->Reward().Xp) + " XP!");
 
@@ -131,9 +133,11 @@ TEST_F(WheelPage, TheFirstSpinUsesTheWheelShownOnOpeningLaterSpinsDealAgain) {
     EXPECT_FALSE(second == opening);
     for (const LuckyWheelSegment* s : page->Segments()) EXPECT_FALSE(s->IsPulsing());
 
-    // Shown again later: the first spin of that showing keeps its opening wheel too.
+    // Shown again later: the first spin of that showing keeps its opening wheel too. (A tap
+    // on the hint under the wheel turns it as well.)
     g.Settle();
-    g.TapOn(kTap);
+    g.TapOn("UI/LuckyWheelPage/TapToSpin/Hint");
+    ASSERT_TRUE(page->_luckyWheel->IsSpinning());
     RunToLanding();
     g.Run(0.5f + AdvertisingManager::Instance()->NoThanksDelay());
     g.TapOn(kNoThanks);
@@ -216,6 +220,10 @@ TEST(LuckyWheelPage, AWonSkinIsOpenedAndWornAWonBestAlternativeCreditsItsXp) {
             p->Segments()[static_cast<size_t>(p->_luckyWheel->StopedSegmentIndex())];
         ASSERT_TRUE(won->Reward().IsBestReward);
         EXPECT_TRUE(p->_rewardedParticle->IsPlaying());
+        EXPECT_GT(p->_rewardedParticle->Alive(), 50);
+        scene.Run(LuckyWheelSegment::kPulseTime * 0.9f);
+        EXPECT_GT(won->GetTransform().LocalScale().x, 1.1f) << "the won segment pulses";
+        EXPECT_GT(p->_rewardedParticle->Alive(), 20) << "confetti in the air";
         if (c.allOpen) {
             EXPECT_EQ(won->Reward().ChestRewardType, RewardedGiftType::Xp);
             EXPECT_EQ(PrefsContainer::XP, xpBefore + p->_alternativeBestReward.Xp);
@@ -259,6 +267,13 @@ TEST(LuckyWheelPage, ARestartHidesThePageAndPaysASpinAlreadyBought) {
         const LuckyWheelSegment* won =
             p->Segments()[static_cast<size_t>(p->_luckyWheel->StopedSegmentIndex())];
         EXPECT_EQ(PrefsContainer::XP, xpBefore + won->Reward().Xp);
+        // A grant that arrives once the page is gone pays too.
+        const int xpHidden = PrefsContainer::XP;
+        p->OnSpinBought();
+        EXPECT_EQ(p->SpinsClaimed(), 2);
+        const LuckyWheelSegment* late =
+            p->Segments()[static_cast<size_t>(p->_luckyWheel->StopedSegmentIndex())];
+        EXPECT_EQ(PrefsContainer::XP, xpHidden + late->Reward().Xp);
     }
 }
 
