@@ -25,8 +25,10 @@
 #include "engine/world/physics_system.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager_settings.h"
-#include "services/corvane/corvane_launcher.h"
 #include "services/analytics/analytics_sink.h"
+#include "services/corvane/corvane_launcher.h"
+#include "ui/pages/daily_reward_page.h"
+#include "ui/pages/tap_to_start.h"
 
 #include <nlohmann/json.hpp>
 
@@ -143,6 +145,28 @@ struct Result {
     bool playing = false;
 };
 
+// The measured frames, in a function of their own so that an instruction profile can count
+// them alone: `valgrind --tool=callgrind --toggle-collect='*MeasureFrames*'` (see README.md).
+[[gnu::noinline]] void MeasureFrames(engine::Engine& e, int frames, Result& r) {
+    engine::PhysicsSystem& physics = engine::PhysicsSystem::Of(e);
+    std::vector<double> frameUs, physicsUs;
+    frameUs.reserve(static_cast<size_t>(frames));
+    physicsUs.reserve(static_cast<size_t>(frames));
+    const long long alloc0 = bench::Allocations();
+    for (int f = 0; f < frames; ++f) {
+        const double p0 = physics.StepWallSeconds();
+        const auto t0 = Clock::now();
+        e.Step(kDt);
+        frameUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        physicsUs.push_back((physics.StepWallSeconds() - p0) * 1e6);
+    }
+    r.allocs = static_cast<double>(bench::Allocations() - alloc0) /
+               static_cast<double>(std::max(frames, 1));
+    r.frameMedian = Percentile(frameUs, 0.5);
+    r.frameP99 = Percentile(frameUs, 0.99);
+    r.physicsMedian = Percentile(physicsUs, 0.5);
+}
+
 // Plays the case and measures it; drawCalls stay -1 without a renderer.
 bool Run(const fs::path& shipped, const Case& c, int frames, engine::Renderer* renderer,
          Result& r) {
@@ -176,6 +200,16 @@ bool Run(const fs::path& shipped, const Case& c, int frames, engine::Renderer* r
                     break;
             }
             e.Run(30, kDt);
+            // From the level the daily reward starts, its page opens over the start screen
+            // by itself; closed, as a player would, so the tap reaches the start area.
+            if (GameManager* gm = GameManager::Instance())
+                if (DailyRewardPage* daily = gm->GetDailyRewardPage();
+                    daily && daily->GetSceneObject().ActiveInHierarchy()) {
+                    daily->GetSceneObject().SetActive(false);
+                    if (TapToStart* start = gm->GetTapToStart())
+                        start->GetSceneObject().SetActive(true);
+                    e.Run(5, kDt);
+                }
             const glm::vec2 centre(e.ScreenWidth() * 0.5f, e.ScreenHeight() * 0.7f);
             e.QueuePointer({engine::PointerAction::Down, centre});
             e.Step(kDt);
@@ -183,27 +217,12 @@ bool Run(const fs::path& shipped, const Case& c, int frames, engine::Renderer* r
             e.Run(60, kDt);
             GameManager* gm = GameManager::Instance();
             if (!gm || gm->GetGameState() != GameState::Gameplay) {
-                std::fprintf(stderr, "bench_frame: %s did not enter Gameplay\n", c.label.c_str());
+                std::fprintf(stderr, "bench_frame: %s did not enter Gameplay (state %s)\n",
+                             c.label.c_str(),
+                             gm ? std::string(GameStateName(gm->GetGameState())).c_str() : "none");
                 ok = false;
             } else {
-                engine::PhysicsSystem& physics = engine::PhysicsSystem::Of(e);
-                std::vector<double> frameUs, physicsUs;
-                frameUs.reserve(static_cast<size_t>(frames));
-                physicsUs.reserve(static_cast<size_t>(frames));
-                const long long alloc0 = bench::Allocations();
-                for (int f = 0; f < frames; ++f) {
-                    const double p0 = physics.StepWallSeconds();
-                    const auto t0 = Clock::now();
-                    e.Step(kDt);
-                    frameUs.push_back(
-                        std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-                    physicsUs.push_back((physics.StepWallSeconds() - p0) * 1e6);
-                }
-                r.allocs = static_cast<double>(bench::Allocations() - alloc0) /
-                           static_cast<double>(std::max(frames, 1));
-                r.frameMedian = Percentile(frameUs, 0.5);
-                r.frameP99 = Percentile(frameUs, 0.99);
-                r.physicsMedian = Percentile(physicsUs, 0.5);
+                MeasureFrames(e, frames, r);
                 r.playing = gm->GetGameState() == GameState::Gameplay;
                 if (renderer) {
                     engine::RenderSystem& rs = engine::RenderSystem::Get();

@@ -6,6 +6,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/scene/mesh_renderer.h"
+#include "engine/scene/render_system.h"
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -158,7 +159,11 @@ engine::SceneObject* MeshCombiner::Combine(engine::Engine& engine, const Combine
             it->AddCombiner(*renderer, static_cast<int>(i));
         }
         // Only the drawing stops: the object keeps its colliders, children and behaviours.
-        if (isDisableCombined) renderer->visible = false;
+        if (isDisableCombined) {
+            renderer->visible = false;
+            // A still renderer is drawn by the renderer's static batch: that must drop it.
+            if (renderer->isStatic) engine.GetOrAddSystem<engine::RenderSystem>().RebuildStatic();
+        }
     }
 
     engine::SceneObject* parent = engine.CreateObject(
@@ -197,9 +202,17 @@ void CombineMeshOnStart::Start() {
         _combineMeshesGroups = MeshCombiner::CalculateCombineMeshesGroup(_parentForCombineMeshes);
     }
     _combined.clear();
-    for (const CombineMeshesGroup& group : _combineMeshesGroups)
-        _combined.push_back(
-            MeshCombiner::Combine(GetEngine(), group, _parentForCombined, group.GroupName, true));
+    for (const CombineMeshesGroup& group : _combineMeshesGroups) {
+        engine::SceneObject* parent =
+            MeshCombiner::Combine(GetEngine(), group, _parentForCombined, group.GroupName, true);
+        if (_combinedStatic) {
+            for (engine::Transform* child : parent->GetTransform().Children())
+                if (auto* r = child->GetSceneObject().GetComponent<engine::MeshRenderer>())
+                    r->isStatic = true;
+            GetEngine().GetOrAddSystem<engine::RenderSystem>().RebuildStatic();
+        }
+        _combined.push_back(parent);
+    }
 }
 
 }  // namespace fletch

@@ -129,6 +129,10 @@ public:
     std::vector<CombineMeshesGroup>& CombineMeshesGroups() { return _combineMeshesGroups; }
     // The parents made by the last start, one per group.
     const std::vector<engine::SceneObject*>& Combined() const { return _combined; }
+    // The combined meshes never move: they join the renderer's static batch, merged there
+    // with the other still renderers of their material (default off: drawn one by one).
+    bool IsCombinedStatic() const { return _combinedStatic; }
+    void SetCombinedStatic(bool on) { _combinedStatic = on; }
 
 protected:
     void Start() override;
@@ -137,6 +141,7 @@ private:
     engine::Transform* _findInParent = nullptr;
     engine::Transform* _parentForCombined = nullptr;
     bool _findAndReclculateOnStart = true;
+    bool _combinedStatic = false;
     std::vector<ParentForCombineMesh*> _parentForCombineMeshes;
     std::vector<CombineMeshesGroup> _combineMeshesGroups;
     std::vector<engine::SceneObject*> _combined;

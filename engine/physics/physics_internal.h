@@ -7,6 +7,7 @@
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
@@ -39,6 +40,51 @@ struct VehicleImpl;
 struct ObjectTag {
     BodyImpl* body = nullptr;
     ColliderImpl* part = nullptr;  // set when the object is one collider's own object
+    // The object's leaf in the tree of its layer (LayeredBroadphase), while it has one.
+    btDbvtNode* layerLeaf = nullptr;
+    int leafLayer = -1;
+};
+
+// Bullet's broad phase, plus a tree per layer holding only that layer's objects, made the
+// first time a query asks for the layer and from then on kept in step with the broad phase
+// itself (every proxy made, moved or destroyed goes through here). A ray whose mask names
+// only a few layers walks their trees instead of the whole broad phase, so a sight ray
+// against the scenery does not walk every ragdoll body standing near it. Which objects get
+// the exact ray test changes, never the test: it is Bullet's own, with the same callback.
+class LayeredBroadphase final : public btDbvtBroadphase {
+public:
+    // Rays whose mask names at most this many layers walk the layer trees.
+    static constexpr int kMaxTreeLayers = 3;
+
+    LayeredBroadphase() = default;
+    ~LayeredBroadphase() override;
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                   int shapeType, void* userPtr, int collisionFilterGroup,
+                                   int collisionFilterMask, btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void rayTest(const btVector3& rayFrom, const btVector3& rayTo,
+                 btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
+                 const btVector3& aabbMax) override;
+
+    // The layers the next ray walks, set by a query around its one rayTest; 0 (and any mask
+    // naming more than kMaxTreeLayers layers) walks the whole broad phase.
+    void SetRayLayers(LayerMask mask) { _rayLayers = mask; }
+    // Off: every ray walks the whole broad phase (the trees are kept all the same).
+    bool useLayerTrees = true;
+    // Whether the layer has a tree (for tests).
+    bool HasTree(int layer) const { return layer >= 0 && layer < kLayerCount && _trees[layer]; }
+
+private:
+    void Insert(btDbvtProxy* proxy);
+    void Remove(btDbvtProxy* proxy);
+    void BuildTree(int layer);
+
+    std::array<std::unique_ptr<btDbvt>, kLayerCount> _trees;
+    btAlignedObjectArray<const btDbvtNode*> _stack;  // reused by every walk
+    LayerMask _rayLayers = 0;
 };
 
 struct ColliderImpl final : PhysicsCollider {
@@ -195,7 +241,7 @@ struct PhysicsWorld::Impl {
 
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    physics_internal::LayeredBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     physics_internal::PairFilter filter;
     physics_internal::SteppedWorld world{&dispatcher, &broadphase, &solver, &config};

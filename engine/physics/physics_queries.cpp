@@ -298,6 +298,7 @@ bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
     RayCollector cb;
     cb.rules = _impl->RulesFor(filter);
     cb.cast = cast;
+    _impl->broadphase.SetRayLayers(cb.rules.mask);
     _impl->world.rayTest(cast.from, cast.to, cb);
     if (cb.found) hit = cb.best;
     return cb.found;
@@ -314,6 +315,7 @@ int PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDis
     cb.cast = cast;
     cb.all = true;
     cb.hits = &hits;
+    _impl->broadphase.SetRayLayers(cb.rules.mask);
     _impl->world.rayTest(cast.from, cast.to, cb);
     SortByDistance(hits);
     return int(hits.size());

@@ -609,6 +609,14 @@ std::span<const ContactEvent> PhysicsWorld::Events() const {
     return _impl->events;
 }
 
+void PhysicsWorld::SetLayerTrees(bool use) {
+    _impl->broadphase.useLayerTrees = use;
+}
+
+bool PhysicsWorld::UsesLayerTrees() const {
+    return _impl->broadphase.useLayerTrees;
+}
+
 int PhysicsWorld::BodyCount() const {
     return int(_impl->bodies.size());
 }

@@ -251,7 +251,11 @@ Selectable* UiSystem::SelectableAt(glm::vec2 pixel) {
 
 void UiSystem::PreUpdate() {
     if (!_engine) return;
-    Layout();
+    // Only the pointer's hit tests read the layout here: a press, or a button held down. A
+    // frame without either (most frames, and every one the headless autoplay does not tap)
+    // does not lay out.
+    const InputState& in = _engine->GetInput();
+    if ((in.pressedThisFrame && !in.consumedByUi) || _pressed.Get()) Layout();
     HandlePointer();
 }
 
@@ -320,13 +324,14 @@ void UiSystem::Render() {
             _glWanted = false;
         }
     }
-    Layout();
-    // Draw lists only for a back-end that draws them; headless nobody would read them
-    // (BuildDrawLists makes them on demand).
-    if (_glReady)
+    // Layout and draw lists only for a back-end that draws them; headless nobody would read
+    // them (BuildDrawLists makes them on demand).
+    if (_glReady) {
+        Layout();
         Draw(true);
-    else
+    } else {
         _stats = {};
+    }
 }
 
 const UiFrameStats& UiSystem::BuildDrawLists() {

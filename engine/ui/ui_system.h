@@ -1,14 +1,15 @@
 #pragma once
 // The interface's part of the frame.
 //
-// PreUpdate (right after input, before any behaviour's Update): lays out every active canvas,
-// hit-tests the pointer against raycast targets (top-most canvas and element first; inactive
-// objects, disabled graphics and branches under a canvas group that does not block raycasts
-// are skipped), sets InputState::consumedByUi while a press that began on the interface is
-// held (and on its release frame), and delivers button and toggle clicks.
-// Render (last in the frame): lays out again and builds every canvas's geometry into Dear
-// ImGui draw lists (no ImGui windows); with GL enabled it draws them over whatever the frame
-// has drawn so far, and without GL the same geometry is only counted (tests, headless runs).
+// PreUpdate (right after input, before any behaviour's Update): on a press, or while a button
+// is held, lays out every active canvas and hit-tests the pointer against raycast targets (top-most
+// canvas and element first; inactive objects, disabled graphics and branches under a canvas group
+// that does not block raycasts are skipped), sets InputState::consumedByUi while a press that began
+// on the interface is held (and on its release frame), and delivers button and toggle clicks.
+// Render (last in the frame), with GL enabled: lays out again, builds every canvas's geometry
+// into Dear ImGui draw lists (no ImGui windows) and draws them over whatever the frame has
+// drawn so far. Without GL it does nothing; BuildDrawLists builds and counts the same geometry
+// on demand (tests, tools).
 
 #include "engine/core/engine.h"
 

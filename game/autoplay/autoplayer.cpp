@@ -244,6 +244,8 @@ void Autoplayer::BeforeFrame() {
             if (DismissPopups()) return;
             if (_gifts.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
                 return;
+            if (_wheel.OnStartScreen(Now(), [this](std::string_view p) { return PressButton(p); }))
+                return;
             if (PressButton("UI/TapToStart/TapArea")) StartAttempt();
             return;
         }

@@ -12,6 +12,7 @@
 #include "game/autoplay/gift_steps.h"
 #include "game/autoplay/reward_steps.h"
 #include "game/autoplay/sight_judge.h"
+#include "game/autoplay/wheel_steps.h"
 
 #include <glm/vec2.hpp>
 
@@ -92,6 +93,7 @@ private:
     bool PressButton(std::string_view path);
     autoplay::GiftSteps _gifts;
     autoplay::RewardSteps _rewards;
+    autoplay::WheelSteps _wheel;
     bool DismissPopups();
     void Play();
     void StartAttempt();

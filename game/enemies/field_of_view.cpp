@@ -230,15 +230,28 @@ void FieldOfView::FindVisibleTargets() {
     // Only colliders whose centre lies inside the cone can be seen, and that test is cheap:
     // the physics world runs its exact contact test with the sphere of reach only on bodies
     // with such a collider (most ragdoll bodies in reach are behind or beside the watcher).
+    // The cosines of the half-angle a hair inside and outside it settle every direction
+    // clear of the edge without the arc cosine; within the hair the exact angle decides.
+    constexpr float kEdgeHair = 1e-3f;  // rad, far beyond the arc cosine's rounding
+    const float halfRadians = glm::radians(halfAngle);
     struct Cone {
         glm::vec3 origin, forward;
         float halfAngle;
-    } const cone{origin, forward, halfAngle};
+        float cosInside, cosOutside;
+    } const cone{origin, forward, halfAngle, std::cos(std::max(halfRadians - kEdgeHair, 0.0f)),
+                 std::cos(std::min(halfRadians + kEdgeHair, glm::pi<float>()))};
     auto inCone = [](const void* context, const engine::Collider& collider) {
         const Cone& c = *static_cast<const Cone*>(context);
         const glm::vec3 toTarget = collider.GetTransform().Position() - c.origin;
         const float distance = glm::length(toTarget);
         const glm::vec3 direction = distance > 1e-5f ? toTarget / distance : glm::vec3(0.0f);
+        const float denominator =
+            std::sqrt(glm::dot(c.forward, c.forward) * glm::dot(direction, direction));
+        if (denominator >= 1e-15f) {
+            const float cosine = glm::dot(c.forward, direction) / denominator;
+            if (cosine > c.cosInside) return true;
+            if (cosine < c.cosOutside) return false;
+        }
         return AngleBetween(c.forward, direction) < c.halfAngle;
     };
     engine::Physics::OverlapSphereNonAlloc(origin, _viewRadius, _candidates, _targetMask,

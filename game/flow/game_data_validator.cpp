@@ -10,7 +10,9 @@
 #include "game/flow/material_palette.h"
 #include "game/flow/travel_path_check.h"
 #include "game/progression/daily_reward_manager.h"
+#include "game/progression/chest_rewards.h"
 #include "game/progression/gift_controller.h"
+#include "game/progression/lucky_wheel.h"
 #include "game/progression/rank_controller.h"
 #include "services/corvane/corvane_settings.h"
 
@@ -141,6 +143,8 @@ void CheckCoreFolder(const fs::path& dataDir, Faults& faults) {
     RegisterServicesSettings();
     Settings::Register<GiftSettings>();
     Settings::Register<DailyRewardSettings>();
+    Settings::Register<ChestsSettings>();
+    Settings::Register<LuckyWheelSettings>();
     Settings::SetDataDir(dataDir);
     try {
         Settings::LoadAll();

@@ -21,10 +21,13 @@
 #include "game/progression/progression.h"
 #include "game/vehicles/background_car.h"
 #include "services/analytics/analytics_manager.h"
+#include "ui/pages/chests_page.h"
 #include "ui/pages/claim_gift_page.h"
 #include "ui/pages/daily_reward_page.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
+#include "ui/pages/loot_keys.h"
+#include "ui/pages/lucky_wheel_page.h"
 #include "ui/pages/pages.h"
 #include "ui/pages/tap_to_start.h"
 
@@ -133,7 +136,6 @@ void GameManager::RegisterDebugCommands() {
     CheatManager::AddButton("Cheat Menu", "", "RateUs", [this] {
         if (_parts.rateUs) _parts.rateUs->Show();
     });
-    CheatManager::AddButton("Loot Keys", "", "Add key", [] { PrefsContainer::LootKey.Add(1); });
     CheatManager::BuildCanvas();
 }
 

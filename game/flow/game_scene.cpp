@@ -36,10 +36,13 @@
 #include "game/progression/gift_controller.h"
 #include "game/progression/progression.h"
 #include "game/vehicles/car_models.h"
+#include "ui/pages/chests_page.h"
 #include "ui/pages/claim_gift_page.h"
 #include "ui/pages/daily_reward_page.h"
 #include "ui/pages/fade_screen.h"
 #include "ui/pages/gameplay_page.h"
+#include "ui/pages/loot_keys.h"
+#include "ui/pages/lucky_wheel_page.h"
 #include "ui/pages/pages.h"
 #include "ui/pages/tap_to_start.h"
 #include "ui/pages/ui_timer.h"
@@ -222,6 +225,8 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     engine::Transform& ui = ui_style::CreatePagesCanvas(e, "UI")->GetTransform();
     p.bloodScreen = BloodScreen::Create(ui);
     p.gameplayPage = GameplayPage::Create(ui);
+    // The held loot keys, under the start screen's rank bar; the pages cover it.
+    p.lootKeys = LootKeys::Create(ui, false, {0.5f, 1.0f}, {0.0f, -575.0f});
     {
         // The aim marker over the gameplay page: a thin white ring with a red centre.
         engine::Image* ring = engine::CreateImage(ui, "AimSprite", {1.0f, 1.0f, 1.0f, 0.9f},
@@ -264,8 +269,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.chestsPage = ChestsPage::Create(ui);
     p.dailyRewardManager->LoadDatas();
     p.dailyRewardPage = DailyRewardPage::Create(ui, p.dailyRewardManager->Datas().size());
-    p.lootKeys = Make<LootKeys>(e, "LootKeys", &ui);
-    p.luckyWheelPage = Make<LuckyWheelPage>(e, "LuckyWheelPage", &ui);
+    p.luckyWheelPage = LuckyWheelPage::Create(ui);  // over the start screen it opens from
     p.rateUs = RateUs::Create(ui);
     p.useRewardTicketsPopup = UseRewardTicketsPopup::Create(ui);  // over the pages it serves
     p.fadeScreen = FadeScreen::Create(ui);

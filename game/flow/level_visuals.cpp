@@ -1,5 +1,6 @@
 #include "game/flow/level_visuals.h"
 
+#include "core/mesh_combiner/mesh_combiner.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -14,11 +15,13 @@
 #include "game/enemies/enemy_body.h"
 #include "game/flow/level.h"
 #include "game/flow/level_catalogue.h"
+#include "game/flow/level_theme.h"
 #include "game/flow/material_palette.h"
 #include "game/flow/scenery_piece.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -45,6 +48,9 @@ std::shared_ptr<engine::Material> PaletteMaterial(const std::string& name) {
     cache[name] = m;
     return m;
 }
+
+// Every level's still scenery merges under this group name.
+constexpr const char* kSceneryGroup = "LevelScenery";
 
 glm::mat4 Translate(const glm::vec3& v) {
     return glm::translate(glm::mat4(1.0f), v);
@@ -118,6 +124,31 @@ void AddRenderer(engine::SceneObject& o, engine::Mesh mesh, const std::string& m
     r->isStatic = isStatic;
 }
 
+// The still scenery of the level is merged, when the level starts, into one mesh per material
+// (MeshCombiner, group kSceneryGroup) that joins the renderer's static batch with the alarm
+// posts and lamps of the same material. Pieces that move (fans) keep their own renderers, and
+// so do theme pieces (night lamps), which the level shows or hides by its theme. The pieces
+// keep their colliders: the navigation mesh, shots and sight see them as before.
+void CombineScenery(const std::vector<SceneryPiece*>& pieces) {
+    std::vector<engine::Transform*> groups;
+    for (SceneryPiece* p : pieces) {
+        engine::SceneObject& o = p->GetSceneObject();
+        if (!p->IsStatic || o.GetComponent<LevelThemeObject>())
+            o.AddComponent<UncombinedMesh>()->SetUncombinedChilds(true);
+        engine::Transform* group = o.GetTransform().Parent();
+        if (group && std::find(groups.begin(), groups.end(), group) == groups.end())
+            groups.push_back(group);
+    }
+    for (engine::Transform* group : groups) {
+        engine::SceneObject& o = group->GetSceneObject();
+        o.AddComponent<ParentForCombineMesh>()->SetGroupName(kSceneryGroup);
+        auto* combine = o.AddComponent<CombineMeshOnStart>();
+        combine->SetFindInParent(group);
+        combine->SetParentForCombined(group);
+        combine->SetCombinedStatic(true);
+    }
+}
+
 }  // namespace
 
 void DressLevel(engine::SceneObject& levelRoot) {
@@ -154,6 +185,7 @@ void DressLevel(engine::SceneObject& levelRoot) {
         }
         AddRenderer(o, std::move(mesh), p->Material, isStatic);
     }
+    CombineScenery(pieces);
     std::vector<Enemy*> enemies;
     levelRoot.GetComponentsInChildren(enemies, true);
     Level* level = levelRoot.GetComponent<Level>();

@@ -26,7 +26,8 @@ void AdvertisingManager::OnDestroy() {
 }
 
 bool AdvertisingManager::IsRewardedReady() const {
-    return CorvaneIntegration::IsRewardedReady();
+    // With ads toggled off every offer pays at once, so no button should wait on a spinner.
+    return _cheatAdsToggle || CorvaneIntegration::IsRewardedReady();
 }
 
 void AdvertisingManager::SetPause(bool isPause) {
@@ -89,6 +90,7 @@ void AdvertisingManager::Start() {
 void AdvertisingManager::ToggleCheatAds() {
     _cheatAdsToggle = !_cheatAdsToggle;
     UpdateBannerState();
+    OnRewardedChangedState.Invoke(IsRewardedReady());
     engine::Log::Debug("Cheat toggle is: {}", _cheatAdsToggle);
 }
 

@@ -1,10 +1,12 @@
 # The autoplayer plays the opening levels headless, wins every one without a loss, and the
 # stored level index has moved past them.
 #   cmake -DFLETCH=<fletch> -DPREFS=<store file> -DLEVELS=<count | all> [-DSETTINGS=<level
-#         settings file, for all>] [-DEXTRA=<more arguments;...>] [-DADS=ON]
+#         settings file, for all>] [-DEXTRA=<more arguments;...>] [-DADS=ON] [-DGIFTS=ON]
 #         -P autoplay_check.cmake
 # With ADS=ON the analytics file must also show the rewarded offers it met and at least one
-# interstitial and one rewarded advertisement watched to the end.
+# interstitial and one rewarded advertisement watched to the end. With GIFTS=ON the store
+# must hold an opened skin and a bow or hands other than the first, and the analytics file
+# the unlock of a skin with its level ("unlock NAME|level_N").
 foreach(v FLETCH PREFS LEVELS)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "autoplay_check: -D${v}=... is required")
@@ -51,4 +53,23 @@ if(ADS)
     endif()
   endforeach()
   message("analytics: offers and advertisements watched are there")
+endif()
+
+if(GIFTS)
+  if(NOT dump MATCHES "\"IsOpenned[A-Za-z]+\": {[^}]*\"value\": 1")
+    message(FATAL_ERROR "no opened skin is stored\n${dump}")
+  endif()
+  string(REGEX MATCH "\"SelectedBowIndex\": {[^}]*\"value\": ([0-9]+)" found "${dump}")
+  set(bow "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "\"SelectedHandIndex\": {[^}]*\"value\": ([0-9]+)" found "${dump}")
+  set(hand "${CMAKE_MATCH_1}")
+  if((NOT bow OR bow EQUAL 0) AND (NOT hand OR hand EQUAL 0))
+    message(FATAL_ERROR "neither SelectedBowIndex nor SelectedHandIndex changed\n${dump}")
+  endif()
+  file(READ "${analytics}" events)
+  string(REGEX MATCH "\"name\":\"unlock [^\"|]+\\|level_[0-9]+\"" unlock "${events}")
+  if(NOT unlock)
+    message(FATAL_ERROR "the analytics file has no skin unlock with its level")
+  endif()
+  message("gifts: SelectedBowIndex = ${bow}, SelectedHandIndex = ${hand}, ${unlock}")
 endif()

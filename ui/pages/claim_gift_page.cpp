@@ -80,10 +80,10 @@ ClaimGiftPage* ClaimGiftPage::Create(engine::Transform& parent) {
     engine::BuildScope scope(e);
     engine::RectTransform* root = CreatePage(parent, "ClaimGiftPage");
     engine::Transform& t = root->GetTransform();
-    // Nearly opaque: the win page under it must not compete with the gift.
+    // Opaque: the win page stays active under it, and its texts showed through a veil.
     engine::Image* backdrop = CreateBackdrop(t);
-    backdrop->color = {0.05f, 0.06f, 0.16f, 0.93f};
-    backdrop->gradientColor = {0.02f, 0.03f, 0.10f, 0.97f};
+    backdrop->color = {0.05f, 0.06f, 0.16f, 1.0f};
+    backdrop->gradientColor = {0.02f, 0.03f, 0.10f, 1.0f};
     root->GetSceneObject().AddComponent<engine::CanvasGroup>();
     auto* page = root->GetSceneObject().AddComponent<ClaimGiftPage>();
 

@@ -8,6 +8,7 @@
 #include "game/flow/game_manager.h"
 #include "ui/pages/tap_to_start.h"
 #include "ui/press_guard.h"
+#include "ui/rewarded/rewarded_block.h"
 #include "ui/ui_style.h"
 
 #include <fmt/format.h>
@@ -120,6 +121,10 @@ DailyRewardPage* DailyRewardPage::Create(engine::Transform& parent, size_t days)
     page->_rewardButton =
         engine::CreateButton(p, "ClaimX2", "CLAIM X2", {0.5f, 0.5f}, {220.0f, buttonsY},
                              {400.0f, 170.0f}, ButtonStyle(ButtonKind::Action, 64.0f));
+    page->_rewardedButton = page->_rewardButton->GetSceneObject().AddComponent<RewardButton>();
+    page->_rewardedButton->SetRewardType(AdRewardType::daily_x2);
+    page->_rewardedButton->SetButton(page->_rewardButton);
+    DressRewardButton(*page->_rewardedButton, page->_rewardButton->GetTransform());
     page->_returnButton =
         engine::CreateButton(p, "Return", "BACK", {0.5f, 0.5f}, {0.0f, buttonsY}, {480.0f, 170.0f},
                              ButtonStyle(ButtonKind::Calm, 70.0f));
@@ -140,13 +145,10 @@ void DailyRewardPage::Init() {
                 ++position;
             }
         }
-        if (_rewardButton)
-            _rewardButton->onClick.AddListener([this] {
-                if (showRewarded)
-                    showRewarded(AdRewardType::daily_x2, [this] { ClaimReward(2.0f); });
-                else
-                    ClaimReward(2.0f);
-            });
+        if (_rewardedButton) {
+            _rewardedButton->OnRewarded.RemoveAllListeners();
+            _rewardedButton->OnRewarded.AddListener([this] { ClaimReward(2.0f); });
+        }
         if (_claimButton) _claimButton->onClick.AddListener([this] { ClaimReward(1.0f); });
         if (_returnButton) _returnButton->onClick.AddListener([this] { Return(); });
     }

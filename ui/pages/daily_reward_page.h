@@ -19,6 +19,8 @@ class Transform;
 
 namespace fletch {
 
+class RewardButton;
+
 class DailyRewardElement : public engine::Behaviour {
 public:
     engine::Text* _dayText = nullptr;
@@ -46,12 +48,11 @@ public:
 
     engine::Transform* _rewardsParent = nullptr;
     engine::Button* _rewardButton = nullptr;  // the doubled claim (placement daily_x2)
+    // The doubled claim's reward button: it asks the advertising manager, and only a
+    // watched advertisement (or a spent reward ticket) pays.
+    RewardButton* _rewardedButton = nullptr;
     engine::Button* _claimButton = nullptr;
     engine::Button* _returnButton = nullptr;
-
-    // Plays the rewarded advertisement of `placement` and calls `onRewarded` when it paid
-    // out; unset, the reward is given at once (no advertising in this build).
-    std::function<void(AdRewardType placement, std::function<void()> onRewarded)> showRewarded;
 
     void Init();
     void ClaimReward(float multiplier);

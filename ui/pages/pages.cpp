@@ -436,28 +436,4 @@ void LosePage::Restart() {
     if (GameManager* gm = GameManager::Instance()) gm->RestartLevel();
 }
 
-ChestsPage* ChestsPage::Create(engine::Transform& parent) {
-    engine::BuildScope scope(parent.GetSceneObject().GetEngine());
-    engine::RectTransform* root = CreateDimmedPage(parent, "ChestsPage");
-    engine::Transform& t = root->GetTransform();
-    CreateTitle(t, "Title", "CHESTS", 150.0f, kWinTitle, {0.5f, 0.5f}, {0.0f, 420.0f},
-                {1000.0f, 190.0f});
-    engine::Image* panel = CreatePanel(t, "Panel", {0.0f, -20.0f}, {800.0f, 420.0f});
-    CreatePanelText(panel->GetTransform(), "Keys", "3 KEYS FOUND!", 80.0f, {0.0f, 60.0f},
-                    {700.0f, 120.0f});
-    CreatePanelText(panel->GetTransform(), "Soon", "CHESTS OPEN SOON", 54.0f, {0.0f, -70.0f},
-                    {700.0f, 90.0f});
-    engine::Button* next =
-        engine::CreateButton(t, "Continue", "CONTINUE", {0.5f, 0.5f}, {0.0f, -520.0f}, kBigButton,
-                             ButtonStyle(ButtonKind::Go, kBigLabel));
-    auto* page = root->GetSceneObject().AddComponent<ChestsPage>();
-    page->_continueButton = next;
-    next->onClick.AddListener([page] { page->Done(); });
-    return page;
-}
-
-void ChestsPage::Done() {
-    if (GameManager* gm = GameManager::Instance()) gm->NextLevel(false);
-}
-
 }  // namespace fletch

@@ -6,9 +6,9 @@
 // offer's no-thanks shown after a delay), shows the chapter strip and the rank bar filling,
 // tries an interstitial half a second in; after the payout a new rank opens the claim-gift
 // page, and the page goes on by itself (NextEvent). The lose page offers a revive for an
-// advertisement past the first station, else a retry; the chests page is a single continue
-// button. The chests themselves and the daily rewards are not on these pages; the rate-us
-// window and the reward-ticket popup live in ui/popups.
+// advertisement past the first station, else a retry. The chests (chests_page.h) and the
+// daily rewards are not on these pages; the rate-us window and the reward-ticket popup live
+// in ui/popups.
 
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
@@ -126,27 +126,6 @@ public:
 
 protected:
     void OnEnable() override;
-};
-
-// The chests page, opened with 3 loot keys; its end continues to the next level.
-class ChestsPage : public engine::Behaviour {
-public:
-    static ChestsPage* Create(engine::Transform& parent);
-
-    engine::Button* _continueButton = nullptr;
-
-    void Init() {}
-    void Done();
-};
-
-class LootKeys : public engine::Behaviour {
-public:
-    void Init() {}
-};
-
-class LuckyWheelPage : public engine::Behaviour {
-public:
-    void Init() {}
 };
 
 }  // namespace fletch

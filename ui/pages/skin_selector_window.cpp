@@ -3,6 +3,7 @@
 #include "core/prefs/prefs_container.h"
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -27,8 +28,10 @@ constexpr glm::vec2 kTileSize{280.0f, 330.0f};  // canvas units
 constexpr glm::vec2 kTileStep{300.0f, 345.0f};  // canvas units between tile centres
 constexpr int kColumns = 3;
 constexpr glm::vec4 kTabSelected{1.0f, 0.80f, 0.16f, 1.0f};
-constexpr glm::vec4 kTabUnselected{0.55f, 0.62f, 0.80f, 1.0f};
+constexpr glm::vec4 kTabUnselected{0.33f, 0.68f, 1.0f, 1.0f};
+constexpr float kTabShade = 0.72f;  // the bottom of a tab's face, times its colour
 constexpr glm::vec4 kClosedShade{0.10f, 0.11f, 0.22f, 0.82f};
+constexpr glm::vec2 kMenuSize{980.0f, 1580.0f};  // canvas units
 
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -66,6 +69,9 @@ T* CreateTile(engine::Transform& parent, int index) {
     card->gradientColor = {0.80f, 0.85f, 0.95f, 1.0f};
     auto* toggle = card->GetSceneObject().AddComponent<engine::Toggle>();
     toggle->targetGraphic = card;
+    // Not pressable (locked, or the menu still sliding) the card greys but stays opaque, so
+    // the outline behind it never shows through.
+    toggle->disabledColor = {0.85f, 0.85f, 0.88f, 1.0f};
     engine::Image* picked = engine::CreateImage(
         card->GetTransform(), "Picked", {1.0f, 0.85f, 0.2f, 1.0f}, {0.5f, 0.5f}, {0, 0}, kTileSize);
     picked->shape = engine::ImageShape::Rectangle;
@@ -136,7 +142,12 @@ bool SkinsButtonGroup::SelectButton(engine::Button* button) {
     for (SkinButtonGroupData& d : _skinButtonGroupDatas) {
         const bool selected = d.Button == button;
         d.Button->interactable = !selected;
-        if (d.Backgroun) d.Backgroun->color = selected ? _selectedColor : _unselectedColor;
+        if (d.Backgroun) {
+            // The tab's face runs from its colour down to a darker shade of the same.
+            const glm::vec4 c = selected ? _selectedColor : _unselectedColor;
+            d.Backgroun->color = c;
+            d.Backgroun->gradientColor = {glm::vec3(c) * kTabShade, c.a};
+        }
         engine::RectTransform& rect = d.Button->GetRectTransform();
         rect.sizeDelta.y = selected ? _selectedHeight : _unselectedHeight;
     }
@@ -265,9 +276,11 @@ void GetRandomSkinButton::RandomizeSkin() {
 }
 
 void GetRandomSkinButton::SetActiveLoading(bool isActive) {
-    // The button stays pressable: without an advertisement a press simply asks for nothing.
+    // The button stays pressable: without an advertisement a press simply asks for nothing
+    // (or offers a reward ticket).
     RewardLoader::SetActiveLoading(isActive);
     if (_videoIcon) _videoIcon->SetActive(!isActive);
+    if (_backgrounNoRewarded) _backgrounNoRewarded->SetActive(isActive, true);
 }
 
 // --- NewItemAlert ---------------------------------------------------------------------------
@@ -288,10 +301,20 @@ SkinSelectorWindow* SkinSelectorWindow::Create(engine::Transform& parent) {
     engine::BuildScope scope(e);
     engine::RectTransform* root = CreatePage(parent, "SkinSelectorWindow");
     engine::Transform& t = root->GetTransform();
-    CreateBackdrop(t);
-    engine::Image* panel = CreatePanel(t, "Panel", {0.0f, 0.0f}, {980.0f, 1580.0f});
+    // The dim background is a button of its own: a tap beside the menu closes the window.
+    engine::Image* backdrop = CreateBackdrop(t);
+    auto* backButton = backdrop->GetSceneObject().AddComponent<engine::Button>();
+    backButton->pressedColor = backButton->normalColor;  // no press tint over the whole screen
+    auto* backGroup = backdrop->GetSceneObject().AddComponent<engine::CanvasGroup>();
+    engine::Image* panel = CreatePanel(t, "Panel", {0.0f, 0.0f}, kMenuSize);
     engine::Transform& p = panel->GetTransform();
     auto* window = root->GetSceneObject().AddComponent<SkinSelectorWindow>();
+    window->_backgroundButton = backButton;
+    window->_backgroundCanvasGroup = backGroup;
+    window->_menu = &panel->GetRectTransform();
+    window->_menuCanvasGroup = panel->GetSceneObject().AddComponent<engine::CanvasGroup>();
+    // The menu is taller than most popups: it rests below the tallest screen while hidden.
+    window->_hiddenY = PopupWindow::HiddenYFor(kMenuSize.y);
     window->_title =
         CreatePanelText(p, "Title", "BOW SELECTION", 80.0f, {0.0f, 690.0f}, {900.0f, 110.0f});
 
@@ -337,12 +360,24 @@ SkinSelectorWindow* SkinSelectorWindow::Create(engine::Transform& parent) {
     randomSkin->_randomButton = random;
     randomSkin->SetButton(random);
     randomSkin->_giftIcon = prize;
-    // The spinner turns where the video sign was.
+    // Without an advertisement ready the offer is dimmed under its spinner.
+    engine::Image* shade =
+        engine::CreateImage(random->GetTransform(), "NoRewarded", {0.05f, 0.06f, 0.14f, 0.45f},
+                            {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 140.0f});
+    shade->cornerRadius = 40.0f;
+    shade->raycastTarget = false;
+    randomSkin->_backgrounNoRewarded = shade->GetSceneObject().AddComponent<UiFader>();
+    shade->GetSceneObject().SetActive(false);
+    // The spinner turns where the video sign was, over the shade; its notch shows the turn.
     engine::Image* loading = engine::CreateImage(random->GetTransform(), "Loading", kWhite,
                                                  {1.0f, 0.5f}, {-50.0f, 0.0f}, {52.0f, 52.0f});
     loading->shape = engine::ImageShape::Ring;
     loading->thickness = 9.0f;
     loading->raycastTarget = false;
+    engine::Image* gap =
+        engine::CreateImage(loading->GetTransform(), "Gap", {0.58f, 0.36f, 0.10f, 1.0f},
+                            {0.5f, 1.0f}, {0.0f, -5.0f}, {16.0f, 14.0f});
+    gap->raycastTarget = false;
     randomSkin->_loading = &loading->GetSceneObject();
     randomSkin->_loadAnimationDelay = 0.05f;  // real seconds: a smooth turn
     randomSkin->_rotationStep = 18.0f;        // degrees per step
@@ -350,8 +385,10 @@ SkinSelectorWindow* SkinSelectorWindow::Create(engine::Transform& parent) {
     randomSkin->_videoIcon = &video->GetSceneObject();
     randomSkin->onWon = [window] {
         window->_seenOpened = window->OpenedSkins();  // won here: nothing new to point at
+        // The won skin is worn now: a tile picked before the advertisement is let go.
+        if (window->_toggleGroup) window->_toggleGroup->SetAllTogglesOff(false);
+        window->SelectedElement(nullptr);
         window->RefreshSelectedPage();
-        window->UpdateEquipButton(false);
     };
     window->_randomSkinButton = randomSkin;
 
@@ -362,9 +399,9 @@ SkinSelectorWindow* SkinSelectorWindow::Create(engine::Transform& parent) {
     window->_selectButtonImage = select->GetSceneObject().GetComponent<engine::Image>();
     if (engine::Transform* label = select->GetTransform().Find("Label"))
         window->_selectButtonText = label->GetSceneObject().GetComponent<engine::Text>();
-    window->_close = engine::CreateButton(p, "Close", "CLOSE", {0.5f, 0.0f}, {0.0f, 165.0f},
-                                          {520.0f, 140.0f}, ButtonStyle(ButtonKind::Calm, 60.0f));
-    window->_fader = root->GetSceneObject().AddComponent<UiFader>();
+    window->_closeButton =
+        engine::CreateButton(p, "Close", "CLOSE", {0.5f, 0.0f}, {0.0f, 165.0f}, {520.0f, 140.0f},
+                             ButtonStyle(ButtonKind::Calm, 60.0f));
     // A red dot on the start screen's skins button.
     if (engine::Transform* skins = parent.Find("SkinsButton")) {
         engine::Image* dot = engine::CreateImage(*skins, "NewItemAlert", {0.95f, 0.18f, 0.2f, 1},
@@ -394,17 +431,16 @@ void SkinSelectorWindow::Init() {
                 if (_skinsButtonGroup->SelectButton(_handPageSelect)) SelectPage(SkinPage::Hand);
             });
         if (_selectButton) _selectButton->onClick.AddListener([this] { EquipSelected(); });
-        if (_close) _close->onClick.AddListener([this] { SetShow(false); });
     }
     _isInited = true;
-    if (_fader)
-        _fader->SetActive(false, true);
-    else
-        GetSceneObject().SetActive(false);
+    InitPopup();  // the close button and the background hide the window
+    _isShown = false;
+    GetSceneObject().SetActive(false);
 }
 
 void SkinSelectorWindow::OnDestroy() {
     _selectorElements.clear();
+    PopupWindow::OnDestroy();
 }
 
 int SkinSelectorWindow::OpenedSkins() const {
@@ -435,14 +471,8 @@ void SkinSelectorWindow::SetShow(bool isShow) {
         if (_toggleGroup) _toggleGroup->SetAllTogglesOff(false);
         SelectedElement(nullptr);
     }
-    if (_fader)
-        _fader->SetActive(isShow, false);
-    else
-        GetSceneObject().SetActive(isShow);
-}
-
-bool SkinSelectorWindow::IsShown() const {
-    return GetSceneObject().ActiveSelf();
+    _isShown = isShow;
+    PopupWindow::SetShow(isShow);
 }
 
 void SkinSelectorWindow::SelectPage(SkinPage page) {

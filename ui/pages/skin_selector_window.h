@@ -6,11 +6,15 @@
 // unlocked tile and pressing the select button equips it ("EQUIP" / "EQUIPPED"). The
 // random-skin button offers a random locked skin for a rewarded advertisement.
 //
+// The window is a popup: its menu slides up over a darkening background and goes by its
+// close button or a tap on the background.
+//
 // A locked tile takes no press, and equipping checks the gift is open: the store never
 // selects a skin the player does not own.
 
 #include "engine/core/object.h"
 #include "game/progression/gift_data.h"
+#include "ui/popups/popup_window.h"
 #include "ui/rewarded/rewarded_block.h"
 
 #include <glm/vec4.hpp>
@@ -101,11 +105,12 @@ public:
 
 // The offer of a random locked skin (an XP gift once every random skin is open) for a
 // rewarded advertisement of the gift's placement; while none is ready the button spins its
-// loading mark in place of the video sign.
+// loading mark in place of the video sign under a dim shade (_backgrounNoRewarded).
 class GetRandomSkinButton : public RewardButton {
 public:
     engine::Button* _randomButton = nullptr;
     engine::SceneObject* _videoIcon = nullptr;
+    UiFader* _backgrounNoRewarded = nullptr;
     engine::Image* _giftIcon = nullptr;
     fletch::GiftData* _gift = nullptr;
     // Raised after a won skin was opened and equipped.
@@ -132,7 +137,7 @@ public:
     void UpdateActive();
 };
 
-class SkinSelectorWindow : public engine::Behaviour {
+class SkinSelectorWindow : public PopupWindow {
 public:
     static SkinSelectorWindow* Create(engine::Transform& parent);
 
@@ -152,11 +157,14 @@ public:
     SkinPage LastPage = SkinPage::Bow;
     GetRandomSkinButton* _randomSkinButton = nullptr;
 
-    // Wires the tabs, the select and close buttons; hides the window.
+    // Wires the tabs and the select button, readies the popup; hides the window.
     void Init();
-    void SetShow(bool isShow);
-    bool IsShown() const;
-    engine::Button* CloseButton() const { return _close; }
+    // Shown: always on the bow page with nothing picked, then slides up. Hidden: slides away
+    // and goes inactive at the end of the slide.
+    void SetShow(bool isShow) override;
+    // Shown or on its way up; false from the moment it was told to hide.
+    bool IsShown() const { return _isShown; }
+    engine::Button* CloseButton() const { return _closeButton; }
 
     void SelectPage(SkinPage page);
     void RefreshSelectedPage();
@@ -176,9 +184,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::Button* _close = nullptr;
-    UiFader* _fader = nullptr;
     bool _isInited = false;
+    bool _isShown = false;
     int _pageBuilds = 0;
 
 public:

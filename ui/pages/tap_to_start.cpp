@@ -18,6 +18,7 @@
 #include "game/progression/progression.h"
 #include "services/analytics/analytics_manager.h"
 #include "ui/pages/daily_reward_page.h"
+#include "ui/pages/lucky_wheel_page.h"
 #include "ui/pages/move_out_button.h"
 #include "ui/pages/pages.h"
 #include "ui/pages/skin_selector_window.h"
@@ -127,6 +128,9 @@ TapToStart* TapToStart::Create(engine::Transform& parent) {
     moveOut->_moveOutOn = {0.0f, -(60.0f + kOpenTop + kSettingsSize.y)};
     moveOut->_turnIcon = chevron;
 
+    // The lucky wheel: a round button at the top right, clear of the level and the buttons.
+    engine::Button* wheel = LuckyWheelPage::CreateOpenButton(t);
+
     SkinSelectorWindow* window = SkinSelectorWindow::Create(t);
 
     auto* page = root->GetSceneObject().AddComponent<TapToStart>();
@@ -134,6 +138,7 @@ TapToStart* TapToStart::Create(engine::Transform& parent) {
     page->_level = level;
     page->_selectionBowButton = skins;
     page->_dailyRewardButton = daily;
+    page->_luckyWheelButton = wheel;
     page->_settingsMoveOut = moveOut;
     page->_levelProgression = strip;
     page->_rankProgressMenu = rank;
@@ -149,6 +154,12 @@ void TapToStart::Init() {
         if (_dailyRewardButton)
             _dailyRewardButton->onClick.AddListener([this] { OpenDailyRewardPage(); });
         if (_tapArea) _tapArea->OnPointerDown.Add(this, &TapToStart::PointerClick);
+        if (_luckyWheelButton)
+            _luckyWheelButton->onClick.AddListener([] {
+                GameManager* gm = GameManager::Instance();
+                if (LuckyWheelPage* wheel = gm ? gm->GetLuckyWheelPage() : nullptr)
+                    wheel->GetSceneObject().SetActive(true);
+            });
     }
     if (_bowSelectorWindow) _bowSelectorWindow->Init();
     _isInited = true;

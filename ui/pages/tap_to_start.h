@@ -41,6 +41,7 @@ public:
     engine::Text* _level = nullptr;
     engine::Button* _selectionBowButton = nullptr;
     engine::Button* _dailyRewardButton = nullptr;
+    engine::Button* _luckyWheelButton = nullptr;  // opens the lucky wheel over this screen
     MoveOutButton* _settingsMoveOut = nullptr;
     LevelStripView* _levelProgression = nullptr;
     RankBarView* _rankProgressMenu = nullptr;

@@ -16,7 +16,7 @@ void PopupWindow::InitPopup() {
     if (_backgroundButton) _backgroundButton->onClick.AddListener(hide);
     if (_closeButton) _closeButton->onClick.AddListener(hide);
     if (_backgroundCanvasGroup) _backgroundCanvasGroup->alpha = 0.0f;
-    if (_menu) _menu->anchoredPosition = {0.0f, kHiddenY};
+    if (_menu) _menu->anchoredPosition = {0.0f, _hiddenY};
 }
 
 void PopupWindow::OnDestroy() {
@@ -46,7 +46,7 @@ void PopupWindow::SetShow(bool isShow) {
     if (engine::RectTransform* menu = _menu) {
         _slide = engine::Tweens::Vec2([menu] { return menu->anchoredPosition; },
                                       [menu](glm::vec2 v) { menu->anchoredPosition = v; },
-                                      {0.0f, isShow ? 0.0f : kHiddenY}, kSlideTime)
+                                      {0.0f, isShow ? 0.0f : _hiddenY}, kSlideTime)
                      .SetEase(isShow ? engine::Ease::OutBack : engine::Ease::InBack)
                      .SetUpdate(true)
                      .SetLink(&GetSceneObject())

@@ -16,15 +16,26 @@ namespace fletch {
 
 class PopupWindow : public engine::Behaviour {
 public:
-    static constexpr float kHiddenY = -1100.0f;   // canvas units below the rest position
-    static constexpr float kFadeTime = 0.3f;      // real seconds of the background fade
-    static constexpr float kSlideTime = 0.4f;     // real seconds of the slide
+    static constexpr float kHiddenY = -1100.0f;       // canvas units below the rest position
+    static constexpr float kFadeTime = 0.3f;          // real seconds of the background fade
+    static constexpr float kSlideTime = 0.4f;         // real seconds of the slide
+    static constexpr float kTallestCanvas = 2400.0f;  // canvas units: a 9:20 phone, 1080 wide
+
+    // The hidden place of a centred menu `menuHeight` canvas units tall: just below the bottom
+    // of the tallest screen.
+    static constexpr float HiddenYFor(float menuHeight) {
+        return -(menuHeight + kTallestCanvas) * 0.5f;
+    }
 
     engine::CanvasGroup* _menuCanvasGroup = nullptr;
-    engine::Button* _backgroundButton = nullptr;          // optional
-    engine::CanvasGroup* _backgroundCanvasGroup = nullptr; // optional
+    engine::Button* _backgroundButton = nullptr;            // optional
+    engine::CanvasGroup* _backgroundCanvasGroup = nullptr;  // optional
     engine::RectTransform* _menu = nullptr;
     engine::Button* _closeButton = nullptr;
+    // Tuning: where the hidden menu rests, canvas units from its shown place (< 0: below). A
+    // menu taller than 1100 units hides further down (HiddenYFor), so that it starts wholly off
+    // the screen.
+    float _hiddenY = kHiddenY;
 
     // Once: the close and background buttons hide the popup; background clear, menu below.
     void InitPopup();

@@ -27,13 +27,14 @@ UseRewardTicketsPopup* UseRewardTicketsPopup::Create(engine::Transform& parent) 
     auto* backButton = back->GetSceneObject().AddComponent<engine::Button>();
     auto* backGroup = back->GetSceneObject().AddComponent<engine::CanvasGroup>();
 
-    engine::Image* panel = CreatePanel(t, "Menu", {0.0f, 0.0f}, {900.0f, 980.0f});
+    constexpr glm::vec2 kMenuSize{900.0f, 980.0f};  // canvas units
+    engine::Image* panel = CreatePanel(t, "Menu", {0.0f, 0.0f}, kMenuSize);
     auto* menuGroup = panel->GetSceneObject().AddComponent<engine::CanvasGroup>();
     engine::Transform& m = panel->GetTransform();
     CreatePanelText(m, "Title", "SKIP THE AD?", 90.0f, {0.0f, 350.0f}, {800.0f, 130.0f});
     // The ticket: a gold card with its count.
-    engine::Image* ticket = engine::CreateImage(m, "Ticket", kGold, {0.5f, 0.5f}, {0.0f, 140.0f},
-                                                {360.0f, 200.0f});
+    engine::Image* ticket =
+        engine::CreateImage(m, "Ticket", kGold, {0.5f, 0.5f}, {0.0f, 140.0f}, {360.0f, 200.0f});
     ticket->cornerRadius = 30.0f;
     ticket->gradient = true;
     ticket->gradientColor = {1.0f, 0.6f, 0.08f, 1.0f};
@@ -45,9 +46,9 @@ UseRewardTicketsPopup* UseRewardTicketsPopup::Create(engine::Transform& parent) 
     auto* counter = ticket->GetSceneObject().AddComponent<RewardTicketsCounter>();
     counter->_counter = count;
     CreatePanelText(m, "Caption", "REWARD TICKETS", 50.0f, {0.0f, -20.0f}, {800.0f, 80.0f});
-    engine::Button* use = engine::CreateButton(m, "UseTicket", "USE A TICKET", {0.5f, 0.5f},
-                                               {0.0f, -170.0f}, {700.0f, 170.0f},
-                                               ButtonStyle(ButtonKind::Go, 66.0f));
+    engine::Button* use =
+        engine::CreateButton(m, "UseTicket", "USE A TICKET", {0.5f, 0.5f}, {0.0f, -170.0f},
+                             {700.0f, 170.0f}, ButtonStyle(ButtonKind::Go, 66.0f));
     engine::UiButtonStyle adStyle = ButtonStyle(ButtonKind::Calm, 56.0f);
     adStyle.withIcon = true;
     adStyle.icon = engine::ImageShape::Play;
@@ -65,6 +66,7 @@ UseRewardTicketsPopup* UseRewardTicketsPopup::Create(engine::Transform& parent) 
     popup->_backgroundButton = backButton;
     popup->_backgroundCanvasGroup = backGroup;
     popup->_menu = &panel->GetRectTransform();
+    popup->_hiddenY = PopupWindow::HiddenYFor(kMenuSize.y);  // starts wholly below the screen
     popup->_closeButton = close;
     popup->_useTicketButton = use;
     popup->_showAdButton = ad;
@@ -133,7 +135,9 @@ void RewardTicketsCounter::OnEnable() {
     _changed = CurrencyValuesManager::onRewardTicketsChanged.Subscribe([this](int n) { Show(n); });
 }
 
-void RewardTicketsCounter::OnDisable() { _changed.Reset(); }
+void RewardTicketsCounter::OnDisable() {
+    _changed.Reset();
+}
 
 void RewardTicketsCounter::Show(int count) {
     if (_counter) _counter->text = std::to_string(count);

@@ -1,7 +1,11 @@
 #include "ui/rewarded/ad_placements.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/transform.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/ui_builders.h"
 #include "game/flow/game_manager.h"
 #include "game/player/super_shoot.h"
 #include "game/progression/currency_values_manager.h"
@@ -27,6 +31,30 @@ std::vector<AdCreative> GameCreatives() {
         {"CHASE LEVELS", "SHOOT YOUR WAY DOWN THE ROAD", 0.05f},
         {"BONUS LEVELS", "BEAT THE CLOCK FOR XP", 0.45f},
     };
+}
+
+// The refill button "+3" carries its play sign as the placement's icon; the spinner takes
+// the same place and size while no advertisement is ready.
+void DressSuperShotOffer(RewardLoader& offer, engine::Transform& button) {
+    engine::Transform* play = button.Find("Icon");
+    auto* at = play ? play->GetSceneObject().GetComponent<engine::RectTransform>() : nullptr;
+    const glm::vec2 size = at ? at->sizeDelta : glm::vec2(40.0f);
+    engine::Image* spinner = engine::CreateImage(
+        button, "Loading", {1.0f, 1.0f, 1.0f, 1.0f}, at ? at->anchorMin : glm::vec2(0.0f, 0.5f),
+        at ? at->anchoredPosition : glm::vec2(40.0f, 0.0f), size);
+    spinner->shape = engine::ImageShape::Ring;
+    spinner->thickness = size.x * 0.2f;
+    spinner->raycastTarget = false;
+    // A notch in the ring, so that its turn shows.
+    engine::Image* gap =
+        engine::CreateImage(spinner->GetTransform(), "Gap", {0.26f, 0.74f, 0.22f, 1.0f},
+                            {0.5f, 1.0f}, {0.0f, -size.y * 0.1f}, size * 0.28f);
+    gap->raycastTarget = false;
+    offer._icon = play ? &play->GetSceneObject() : nullptr;
+    offer._loading = &spinner->GetSceneObject();
+    offer._loadAnimationDelay = 0.05f;  // real seconds: a smooth turn
+    offer._rotationStep = 18.0f;        // degrees per step
+    spinner->GetSceneObject().SetActive(false);
 }
 
 }  // namespace
@@ -70,10 +98,12 @@ void ConnectAdPlacements(engine::Engine& engine, const GameSceneParts& parts) {
             ads->OnRewardedChangedState.Add(button, [ref](bool) {
                 if (SuperShoot* s = ref.Get()) s->UpdateVisual();
             });
-        // The offer is reported whenever the refill button shows.
+        // The offer is reported whenever the refill button shows; while no advertisement is
+        // ready a loading mark turns in place of its play sign.
         if (engine::Button* reward = button->RewardButton()) {
             auto* offer = reward->GetSceneObject().AddComponent<RewardButton>();
             offer->SetRewardType(AdRewardType::super_shot);
+            DressSuperShotOffer(*offer, reward->GetTransform());
         }
     }
     (void)engine;

@@ -5,7 +5,11 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_builders.h"
+#include "engine/render/renderer.h"
+#include "engine/render/static_batch.h"
 #include "engine/scene/mesh_renderer.h"
+#include "engine/scene/render_system.h"
+#include "engine/scene/scene_camera.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +209,46 @@ TEST_F(MeshCombinerTest, AStoredListIsUsedUnlessTheMarkerAlwaysSearches) {
     EXPECT_EQ(marker->MeshRenderersForCombine().size(), 1u);
     marker->SetAlwaysFind(true);
     EXPECT_EQ(marker->MeshRenderersForCombine().size(), 2u);
+}
+
+// Still sources are drawn by the renderer's static batch, which was built before the merge:
+// the batch must drop them (else they draw twice), and the combined meshes are drawn one by
+// one, or join the batch when marked still.
+TEST_F(MeshCombinerTest, StillSourcesLeaveTheStaticBatch) {
+    engine::SceneObject* eye = e.CreateObject("Main Camera");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<engine::SceneCamera>();
+    const auto batchTriangles = [] {
+        size_t n = 0;
+        for (const engine::StaticBatch* b : engine::RenderSystem::Get().BuildFrame().world.batches)
+            n += b->TriangleCount();
+        return n;
+    };
+    for (const bool combinedStatic : {false, true}) {
+        SCOPED_TRACE(combinedStatic);
+        engine::SceneObject* level = e.CreateObject("Level");
+        ParentForCombineMesh* marker = Marker("Scenery", "Yard");
+        marker->GetTransform().SetParent(&level->GetTransform(), false);
+        for (float x : {0.0f, 2.0f, 4.0f})
+            Piece("Wall", &marker->GetTransform(), {x, 0, 0}, stone)
+                ->GetComponent<engine::MeshRenderer>()
+                ->isStatic = true;
+        const size_t walls = 3 * box->TriangleCount();
+        ASSERT_EQ(batchTriangles(), walls);
+
+        auto* starter = level->AddComponent<CombineMeshOnStart>();
+        starter->SetFindInParent(&level->GetTransform());
+        starter->SetParentForCombined(&level->GetTransform());
+        starter->SetCombinedStatic(combinedStatic);
+        e.Step(1.0f / 60.0f);
+        ASSERT_EQ(starter->Combined().size(), 1u);
+        EXPECT_EQ(batchTriangles(), combinedStatic ? walls : 0u);
+        const engine::Frame& frame = engine::RenderSystem::Get().BuildFrame();
+        ASSERT_EQ(frame.world.items.size(), combinedStatic ? 0u : 1u);
+        if (!combinedStatic) EXPECT_EQ(frame.world.items[0].mesh->TriangleCount(), walls);
+        e.Destroy(level);
+        e.Step(1.0f / 60.0f);
+    }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/mesh.h"
 #include "engine/scene/mesh_renderer.h"
 #include "engine/world/collider.h"
 #include "engine/world/physics_system.h"
+#include "engine/world/rigidbody.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,7 @@ struct PlaceCase {
     float distance;  // m from the eye
     float height;    // m above the floor
     bool seen;
+    float size = 0.3f;  // m, the body part's edge
 };
 
 std::string TestName(std::string what) {
@@ -99,25 +102,32 @@ TEST_P(SightPlaces, TargetIsSeenOnlyInsideTheAngleAndTheRadius) {
     const PlaceCase& c = GetParam();
     glm::vec3 at = AtEye(c.degrees, c.distance);
     at.y = c.height;
-    const engine::SceneObject* body = Body(at);
+    const engine::SceneObject* body = Body(at, glm::vec3(c.size));
     EXPECT_EQ(Sees(body), c.seen) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SightPlaces,
-                         ::testing::Values(PlaceCase{"straight ahead", 0, 9, 1, true},
-                                           PlaceCase{"lying on the floor far ahead", 0, 9, 0.15f,
-                                                     true},
-                                           PlaceCase{"20 degrees right", 20, 6, 1, true},
-                                           PlaceCase{"20 degrees left", -20, 6, 1, true},
-                                           PlaceCase{"30 degrees right", 30, 6, 1, false},
-                                           PlaceCase{"30 degrees left", -30, 6, 1, false},
-                                           PlaceCase{"beyond the reach", 0, 10.6f, 1, false},
-                                           PlaceCase{"behind", 180, 3, 1, false}),
-                         [](const auto& info) {
-                             std::string name = info.param.what;
-                             std::replace(name.begin(), name.end(), ' ', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SightPlaces,
+    ::testing::Values(PlaceCase{"straight ahead", 0, 9, 1, true},
+                      PlaceCase{"lying on the floor far ahead", 0, 9, 0.15f, true},
+                      PlaceCase{"20 degrees right", 20, 6, 1, true},
+                      PlaceCase{"20 degrees left", -20, 6, 1, true},
+                      PlaceCase{"30 degrees right", 30, 6, 1, false},
+                      PlaceCase{"30 degrees left", -30, 6, 1, false},
+                      // A grain too small for the edge rays to touch: the centre's
+                      // angle alone decides, a tenth and a fiftieth of a
+                      // degree either side of the 25 degree edge.
+                      PlaceCase{"just inside the right edge", 24.9f, 6, 1, true, 0.002f},
+                      PlaceCase{"a hair inside the left edge", -24.98f, 6, 1, true, 0.002f},
+                      PlaceCase{"a hair outside the right edge", 25.02f, 6, 1, false, 0.002f},
+                      PlaceCase{"just outside the left edge", -25.1f, 6, 1, false, 0.002f},
+                      PlaceCase{"beyond the reach", 0, 10.6f, 1, false},
+                      PlaceCase{"behind", 180, 3, 1, false}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST_F(SightScene, TheConeFollowsTheWatchersYaw) {
     watcher->GetTransform().SetEulerAngles({0, 90, 0});  // looks along +X
@@ -172,6 +182,62 @@ TEST_F(SightScene, AWallHidesTheBodyAndCutsTheFanAtItsFace) {
         }
         EXPECT_LT(best, 0.03f) << "corner at x = " << cornerX;
     }
+}
+
+// Sight rays against the scenery walk a tree of the scenery alone; what the cone finds and
+// where its rays stop must be what the rays over the whole world give, before and after the
+// scenery and the bodies change.
+TEST_F(SightScene, TheSceneryTreeSeesWhatTheWholeWorldSees) {
+    engine::PhysicsWorld& world = engine::PhysicsSystem::Of(e).World();
+    std::vector<const engine::SceneObject*> bodies;
+    for (int i = 0; i < 7; ++i) {
+        const float degrees = -21.0f + 7.0f * static_cast<float>(i);
+        bodies.push_back(Body(AtEye(degrees, 8.5f)));
+        bodies.push_back(Body(AtEye(degrees, 3.0f), glm::vec3(0.3f, 1.6f, 0.3f)));
+    }
+    engine::SceneObject* wall = Wall({1.5f, 1.5f, 6}, {2, 3, 0.4f});
+    engine::SceneObject* crate = Box("Crate", {-1.6f, 0.5f, 5.0f}, glm::vec3(1.0f), 0);
+    crate->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+
+    auto compare = [&](const std::string& when) {
+        Physics::SyncTransforms();
+        world.SetLayerTrees(false);
+        fov->FindVisibleTargets();
+        const std::vector<engine::Transform*> whole = fov->VisibleTargets();
+        std::vector<ViewCastInfo> wholeRays;
+        for (int k = 0; k <= 60; ++k)
+            wholeRays.push_back(fov->GetViewCast(-25.0f + 50.0f * k / 60.0f, fov->ObstacleMask()));
+        world.SetLayerTrees(true);
+        fov->FindVisibleTargets();
+        EXPECT_EQ(fov->VisibleTargets(), whole) << when;
+        for (int k = 0; k <= 60; ++k) {
+            const ViewCastInfo ray =
+                fov->GetViewCast(-25.0f + 50.0f * k / 60.0f, fov->ObstacleMask());
+            EXPECT_EQ(ray.IsHit, wholeRays[k].IsHit) << when << ", ray " << k;
+            EXPECT_EQ(ray.Distance, wholeRays[k].Distance) << when << ", ray " << k;
+            EXPECT_EQ(ray.HitObject, wholeRays[k].HitObject) << when << ", ray " << k;
+        }
+        return whole.size();
+    };
+    // The near bodies stand in front of the far ones and do not hide them; the wall and the
+    // crate do.
+    const size_t seen = compare("at the start");
+    EXPECT_GT(seen, 8u);
+    EXPECT_LT(seen, bodies.size());
+    EXPECT_TRUE(Sees(bodies[0]));
+    EXPECT_FALSE(Sees(bodies[10])) << "behind the wall";
+    wall->GetTransform().SetPosition({-1.5f, 1.5f, 6});
+    EXPECT_TRUE(Sees(bodies[10])) << "the wall moved away";
+    compare("the wall moved");
+    crate->GetTransform().SetPosition({1.2f, 0.5f, 4.0f});
+    e.Step(0.02f);
+    compare("the kinematic crate moved");
+    e.Destroy(wall);
+    e.Step(0.02f);
+    compare("the wall destroyed");
+    e.Destroy(const_cast<engine::SceneObject*>(bodies[3]));
+    e.Step(0.02f);
+    compare("a body destroyed");
 }
 
 TEST_F(SightScene, AnOpenFloorGivesTheFullFanWithUpwardNormals) {

@@ -20,6 +20,8 @@
 #include "game/player/main_character.h"
 #include "services/analytics/analytics_manager.h"
 #include "services/analytics/analytics_sink.h"
+#include "engine/ui/selectable.h"
+#include "ui/pages/chests_page.h"
 #include "ui/pages/pages.h"
 #include "ui/pages/tap_to_start.h"
 
@@ -116,7 +118,7 @@ TEST_F(GameFlowTest, ThreeKeysGoThroughChestsWhichRaiseTheIndexOnce) {
     gm->GetWinPage()->Continue();
     EXPECT_EQ(gm->GetGameState(), GameState::Chests);
     EXPECT_EQ(PrefsContainer::Level, 1);  // on entry
-    gm->GetChestsPage()->Done();          // NextLevel(false)
+    gm->GetChestsPage()->_continueButton->onClick.Invoke();  // NextLevel(false)
     Run(0.5f);
     EXPECT_EQ(PrefsContainer::Level, 1);
     EXPECT_EQ(gm->GetGameState(), GameState::TapToPlay);

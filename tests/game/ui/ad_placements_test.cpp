@@ -199,6 +199,10 @@ TEST(AdPlacements, ATicketStandsInForTheAdvertisement) {
     g.e.Run(static_cast<int>(PopupWindow::kSlideTime / kDt) + 2, kDt);
     EXPECT_FALSE(g.Shown("UI/UseRewardTicketsPopup"));
     EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    // Hidden, the menu waits wholly below the screen: next time no part of it pops up at once.
+    auto* menu = g.ui->Find<engine::RectTransform>("UI/UseRewardTicketsPopup/Menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_GE(menu->ScreenRect().y, static_cast<float>(g.e.ScreenHeight()));
     // The next request goes straight to the advertisement.
     int granted = 0;
     AdvertisingManager::Instance()->TryShowRewarded(AdRewardType::skin,
@@ -255,6 +259,28 @@ TEST(RewardedButtons, TheSpinnerShowsUntilAnAdvertisementHasLoaded) {
     g.Run(0.3f);
     EXPECT_FALSE(g.Shown("UI/WinPage/Multiply/Loading"));
     EXPECT_TRUE(g.Shown("UI/WinPage/Multiply/AdBadge"));
+}
+
+TEST(RewardedButtons, TheSuperShotRefillSpinsInPlaceOfItsPlaySignUntilAnAdvertisementLoads) {
+    AdScene g(3, false);  // a bow level past the lesson; no advertisement yet
+    g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
+    PrefsContainer::SuperShootCount = 0;
+    g.Run(0.1f);
+    const std::string reward = "UI/SuperShootButton/Press/Reward";
+    ASSERT_TRUE(g.Shown(reward));
+    EXPECT_TRUE(g.Shown(reward + "/Loading"));
+    EXPECT_FALSE(g.Shown(reward + "/Icon"));
+    // Pressed now it asks for nothing and gives nothing.
+    g.TapOn(reward);
+    g.Run(0.1f);
+    EXPECT_FALSE(g.AdShown());
+    EXPECT_EQ(PrefsContainer::SuperShootCount, 0);
+    g.network->Initialize();
+    g.Run(0.3f);
+    EXPECT_FALSE(g.Shown(reward + "/Loading"));
+    EXPECT_TRUE(g.Shown(reward + "/Icon"));
+    g.TapOn(reward);
+    EXPECT_TRUE(g.AdShown());
 }
 
 TEST(RewardedButtons, AnOfferShownAndHiddenInOneFrameIsNotReported) {

@@ -148,6 +148,9 @@ TEST(GiftAds, TheRandomSkinButtonOpensItsSkinAfterAnAdvertisementOnly) {
         GiftData* prize = offer->_gift;
         ASSERT_NE(prize, nullptr);
         EXPECT_EQ(offer->IsLoadingShown(), !loaded);
+        // Without an advertisement the offer is dimmed and its video sign gives way.
+        EXPECT_EQ(g.Shown(std::string(kRandom) + "/NoRewarded"), !loaded);
+        EXPECT_EQ(g.Shown(std::string(kRandom) + "/Video"), loaded);
         g.TapOn(kRandom);
         EXPECT_FALSE(prize->IsOpened());
         EXPECT_EQ(g.AdShown(), loaded);

@@ -74,13 +74,13 @@ TEST(StartScreen, ButtonsOverTheTapAreaDoNotStartTheLevel) {
     TapToStart* start = g.gm->GetTapToStart();
     g.TapOn("UI/TapToStart/SkinsButton");
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
-    g.Run(0.3f);
+    g.Run(PopupWindow::kSlideTime + 0.1f);  // the window slides up
     EXPECT_TRUE(start->BowSelectorWindow()->IsShown());
     // The open window covers the tap area too.
     g.Tap({270, 480});
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
     g.TapOn("UI/TapToStart/SkinSelectorWindow/Panel/Close");
-    g.Run(0.3f);
+    g.Run(PopupWindow::kSlideTime + 0.1f);
     EXPECT_FALSE(start->BowSelectorWindow()->IsShown());
 
     // The settings handle is wholly on the screen; opened, the panel shows its two switches
@@ -168,7 +168,7 @@ TEST(EndPages, ContinueOnTheWinPageGoesToTheNextLevelOnce) {
     EXPECT_EQ(g.gm->GetGameplayPage()->_level->text, "LEVEL 2");
 }
 
-TEST(EndPages, ContinueWithThreeKeysOpensTheChestsWhoseContinueGoesOn) {
+TEST(EndPages, ContinueWithThreeKeysOpensTheChestsWhoseNoThanksGoesOn) {
     GameScene g;
     PrefsContainer::LootKey = 3;
     g.Tap(g.CentreOf("UI/TapToStart/TapArea"));
@@ -177,8 +177,14 @@ TEST(EndPages, ContinueWithThreeKeysOpensTheChestsWhoseContinueGoesOn) {
     g.TapOn("UI/WinPage/Continue");
     EXPECT_EQ(g.gm->GetGameState(), GameState::Chests);
     EXPECT_TRUE(g.Shown("UI/ChestsPage"));
-    g.Settle();
-    g.TapOn("UI/ChestsPage/Continue");
+    g.Run(1.0f);
+    // No way out while keys remain: the three keys open three chests first.
+    EXPECT_FALSE(g.Shown("UI/ChestsPage/Continue"));
+    EXPECT_FALSE(g.Shown("UI/ChestsPage/NoThanks"));
+    for (int i = 1; i <= 3; ++i) g.TapOn("UI/ChestsPage/Chests/Chest_" + std::to_string(i));
+    EXPECT_EQ(PrefsContainer::LootKey, 0);
+    g.Run(AdvertisingManager::Instance()->NoThanksDelay() + 0.5f);
+    g.TapOn("UI/ChestsPage/NoThanks");
     g.Run(0.6f);
     EXPECT_EQ(PrefsContainer::Level, 1);
     EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);

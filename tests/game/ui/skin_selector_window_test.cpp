@@ -2,6 +2,7 @@
 
 #include "game_scene_fixture.h"
 
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_texture.h"
@@ -24,6 +25,8 @@ bool AnalyticsHasUnlock(const std::string& name) {
 }
 
 const std::string kWindow = "UI/TapToStart/SkinSelectorWindow/Panel/";
+// The window takes presses once its menu has slid up (real time).
+constexpr float kSlide = PopupWindow::kSlideTime + 0.1f;
 
 std::string Tile(int i) {
     return kWindow + "Tiles/Tile" + std::to_string(i) + "/Card";
@@ -33,7 +36,7 @@ struct Window {
     explicit Window(GameScene& g) : g(g) {
         w = g.gm->GetTapToStart()->BowSelectorWindow();
         g.TapOn("UI/TapToStart/SkinsButton");
-        g.Run(0.3f);
+        g.Run(kSlide);
     }
     std::string SelectText() const { return w->_selectButtonText->text; }
     glm::vec4 Outline(int i) const { return w->_selectorElements.at(i)->_outline->color; }
@@ -106,7 +109,7 @@ TEST(SkinWindow, EquippingAHandSkinPersistsItsIndexWearsItAndMovesTheOutline) {
     EXPECT_EQ(win.Outline(0), glm::vec4(1.0f));
     // Shown again, the window is back on the bows.
     g.TapOn(kWindow + "Close");
-    g.Run(0.3f);
+    g.Run(kSlide);
     g.TapOn("UI/TapToStart/SkinsButton");
     EXPECT_EQ(win.w->LastPage, SkinPage::Bow);
 }
@@ -118,9 +121,19 @@ TEST(SkinWindow, TheRandomSkinOfferOpensAndWearsALockedSkinAndTheAlertTellsOfIt)
     GiftData* prize = offer->_gift;
     ASSERT_NE(dynamic_cast<BowWithEffectData*>(prize), nullptr);
     ASSERT_FALSE(prize->IsOpened());
+    GiftController* gifts = g.gm->GetGiftController();
+    // Another bow opened and picked, then the offer is taken instead.
+    const bool prizeIsCupid = gifts->GetBowDataIndex(prize) == 3;
+    engine::Prefs::SetInt(prizeIsCupid ? "IsOpennedElectroBow" : "IsOpennedCupidBow", 1);
+    win.w->RefreshSelectedPage();
+    g.TapOn(Tile(prizeIsCupid ? 2 : 3));
+    ASSERT_EQ(win.SelectText(), "EQUIP");
     g.TapOn(kWindow + "RandomSkin");
     EXPECT_TRUE(prize->IsOpened());
-    GiftController* gifts = g.gm->GetGiftController();
+    // The won skin is worn; the tile picked before is let go.
+    EXPECT_FALSE(win.w->_toggleGroup->AnyTogglesOn());
+    EXPECT_EQ(win.w->_selectedSelector, nullptr);
+    EXPECT_EQ(win.SelectText(), "EQUIPPED");
     EXPECT_EQ(static_cast<int>(PrefsContainer::SelectedBowIndex), gifts->GetBowDataIndex(prize));
     // The next offer is a hand: the alternation flipped.
     EXPECT_NE(dynamic_cast<HandGiftData*>(offer->_gift), nullptr);
@@ -128,13 +141,65 @@ TEST(SkinWindow, TheRandomSkinOfferOpensAndWearsALockedSkinAndTheAlertTellsOfIt)
     const std::string alert = "UI/TapToStart/SkinsButton/NewItemAlert";
     EXPECT_FALSE(g.Shown(alert)) << "won in the window: nothing new to point at";
     g.TapOn(kWindow + "Close");
-    g.Run(0.3f);
+    g.Run(kSlide);
     // A skin won elsewhere (a rank-up gift) lights the badge until the window shows.
     gifts->GetHandData(HandType::Butler)->SetOpen(ChangeCondition::ad_watch);
     g.gm->GetTapToStart()->RefreshPage();
     EXPECT_TRUE(g.Shown(alert));
     g.TapOn("UI/TapToStart/SkinsButton");
     EXPECT_FALSE(g.Shown(alert));
+}
+
+TEST(SkinWindow, SlidesUpFromBelowTheScreenAndTakesNoPressOnTheWay) {
+    GameScene g;
+    SkinSelectorWindow* w = g.gm->GetTapToStart()->BowSelectorWindow();
+    // Hidden, the menu waits wholly below the screen: no part of it pops up at once.
+    const engine::UiRect start = w->_menu->ScreenRect();
+    EXPECT_GE(start.y, static_cast<float>(g.e.ScreenHeight()));
+    g.TapOn("UI/TapToStart/SkinsButton");
+    // On its way up it takes nothing yet.
+    EXPECT_FALSE(w->_menuCanvasGroup->interactable);
+    EXPECT_GT(w->_menu->ScreenRect().y, start.y - start.height * 0.5f);
+    EXPECT_LT(w->_backgroundCanvasGroup->alpha, 0.5f);
+    // At rest: wholly on the screen over a dark background, and pressable.
+    g.Run(kSlide);
+    const engine::UiRect rest = w->_menu->ScreenRect();
+    EXPECT_GE(rest.y, 0.0f);
+    EXPECT_LE(rest.y + rest.height, static_cast<float>(g.e.ScreenHeight()));
+    EXPECT_TRUE(w->_menuCanvasGroup->interactable);
+    EXPECT_FLOAT_EQ(w->_backgroundCanvasGroup->alpha, 1.0f);
+}
+
+TEST(SkinWindow, ATapBesideTheMenuClosesItAndDoesNotStartTheLevel) {
+    GameScene g;
+    Window win(g);
+    const engine::UiRect menu = win.w->_menu->ScreenRect();
+    ASSERT_GT(menu.y, 8.0f) << "room above the menu";
+    g.Tap({menu.x + menu.width * 0.5f, menu.y * 0.5f});
+    EXPECT_FALSE(win.w->IsShown());
+    EXPECT_EQ(g.gm->GetGameState(), GameState::TapToPlay);
+    g.Run(kSlide);
+    EXPECT_FALSE(win.w->GetSceneObject().ActiveSelf()) << "gone at the end of the slide";
+    // The start screen is back: its tap area starts the level again.
+    g.TapOn("UI/TapToStart/TapArea");
+    EXPECT_EQ(g.gm->GetGameState(), GameState::Gameplay);
+}
+
+TEST(SkinWindow, TheCloseButtonHidesItAndItOpensAgainWhole) {
+    GameScene g;
+    Window win(g);
+    g.TapOn(kWindow + "Close");
+    EXPECT_FALSE(win.w->IsShown());
+    g.Run(kSlide);
+    EXPECT_FALSE(g.Shown("UI/TapToStart/SkinSelectorWindow"));
+    // Opened again: back at its place, dark background, taking presses.
+    g.TapOn("UI/TapToStart/SkinsButton");
+    g.Run(kSlide);
+    EXPECT_TRUE(win.w->IsShown());
+    EXPECT_EQ(win.w->_menu->anchoredPosition, glm::vec2(0.0f));
+    EXPECT_FLOAT_EQ(win.w->_backgroundCanvasGroup->alpha, 1.0f);
+    g.TapOn(kWindow + "Tabs/Hands");
+    EXPECT_EQ(win.w->LastPage, SkinPage::Hand);
 }
 
 }  // namespace

@@ -253,6 +253,24 @@ TEST_F(AdvertisingTest, ReadinessEventsFollowTheNetwork) {
     EXPECT_FALSE(ads->IsRewardedReady());
 }
 
+TEST_F(AdvertisingTest, WithAdsToggledOffEveryOfferReadsReadyAndSaysSo) {
+    // No fill ever: only the toggle can make an offer ready, and a button must not spin
+    // for an advertisement that will never come while a press pays at once.
+    WriteNetworkSettings(R"({"class": "AdNetworkSettings",
+        "rewarded": {"loadSeconds": 0.5, "fillChance": 0.0, "retrySeconds": 1.0}})");
+    Start(false);
+    std::vector<bool> states;
+    auto sub = ads->OnRewardedChangedState.Subscribe([&](bool b) { states.push_back(b); });
+    EXPECT_FALSE(ads->IsRewardedReady());
+    ads->ToggleCheatAds();
+    EXPECT_TRUE(ads->IsRewardedReady());
+    ASSERT_FALSE(states.empty());
+    EXPECT_TRUE(states.back());
+    ads->ToggleCheatAds();
+    EXPECT_FALSE(ads->IsRewardedReady());
+    EXPECT_FALSE(states.back());
+}
+
 TEST_F(AdvertisingTest, TheSameSeedDrawsTheSameFills) {
     WriteNetworkSettings(R"({"class": "AdNetworkSettings",
         "rewarded": {"loadSeconds": 0.1, "fillChance": 0.5, "retrySeconds": 0.1}})");
