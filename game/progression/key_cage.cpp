@@ -21,6 +21,7 @@
 #include "game/player/main_character.h"
 #include "game/progression/loot_keys_manager.h"
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
@@ -110,6 +111,7 @@ void KeyCage::Interact(const glm::vec3& hitPosition) {
 void KeyCage::StartMoveKey() {
     if (!_key || _isMoveToPlayer) return;
     _key->SetParent(GetTransform().Parent(), true);
+    _keyScale = _key->LocalScale();
     _isMoveToPlayer = true;
     _lifetimeMovementDuration = 0.0f;
     _currentValueMoveForward = _durationMoveForward;
@@ -140,6 +142,12 @@ void KeyCage::Update() {
     const float t = _lifetimeMovementDuration / _durationKeyMovement;
     const float c = std::clamp(t * t * t, 0.0f, 1.0f);
     _key->SetPosition(p + (PlayerPosition() - p) * c);
+    // Close to the eye the key shrinks away instead of filling the view.
+    if (const engine::SceneCamera* camera = engine::SceneCamera::Main()) {
+        const float d = glm::distance(camera->GetTransform().Position(), _key->Position());
+        const float shrink = std::clamp((d - kKeyVanishDistance) / kKeyShrinkDistance, 0.0f, 1.0f);
+        _key->SetLocalScale(_keyScale * shrink);
+    }
     if (_lifetimeMovementDuration >= _durationKeyMovement) _key->GetSceneObject().SetActive(false);
     _lifetimeMovementDuration += dt;
 }
