@@ -215,9 +215,26 @@ std::string UnknownFieldProblem(const Json& object, const std::string& key,
     return problem;
 }
 
-void CheckUnknown(const JsonDocument& doc, const Json& v, const std::string& path) {
+// Where a value sits: a chain of keys and indices up to the root, made into text only when a
+// fault is reported (every value of every file is checked, few ever fail).
+struct PathLink {
+    const PathLink* parent;
+    const std::string* key;  // null for an array element
+    size_t index;
+};
+
+std::string PathText(const PathLink* link) {
+    if (!link) return "";
+    const std::string parent = PathText(link->parent);
+    return link->key ? KeyPath(parent, *link->key) : ElementPath(parent, link->index);
+}
+
+void CheckUnknown(const JsonDocument& doc, const Json& v, const PathLink* path) {
     if (v.is_array()) {
-        for (size_t i = 0; i < v.size(); ++i) CheckUnknown(doc, v[i], ElementPath(path, i));
+        for (size_t i = 0; i < v.size(); ++i) {
+            const PathLink element{path, nullptr, i};
+            CheckUnknown(doc, v[i], &element);
+        }
         return;
     }
     if (!v.is_object()) return;
@@ -225,13 +242,13 @@ void CheckUnknown(const JsonDocument& doc, const Json& v, const std::string& pat
     const detail::ObjectUse* use = found == doc.uses.end() ? nullptr : &found->second;
     for (auto it = v.begin(); it != v.end(); ++it) {
         const std::string& key = it.key();
-        const std::string childPath = KeyPath(path, key);
+        const PathLink child{path, &key, 0};
         if (use && use->ignored.contains(key)) continue;
         if (!use || !use->asked.contains(key)) {
             if (use && use->open) continue;
-            Throw(doc, childPath, UnknownFieldProblem(v, key, use));
+            Throw(doc, PathText(&child), UnknownFieldProblem(v, key, use));
         }
-        CheckUnknown(doc, it.value(), childPath);
+        CheckUnknown(doc, it.value(), &child);
     }
 }
 
@@ -630,7 +647,7 @@ JsonReader JsonFile::Root() const {
 }
 
 void JsonFile::RejectUnknownFields() const {
-    CheckUnknown(*_doc, _doc->root, "");
+    CheckUnknown(*_doc, _doc->root, nullptr);
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_internal.h"
 
+#include <backends/imgui_impl_opengl3.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <glm/common.hpp>
@@ -118,6 +120,51 @@ void StartBakingFonts() {
 
 ImFontAtlas* SharedFontAtlas() {
     return &SharedFonts().atlas;
+}
+
+unsigned StartFontsOnGl() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas* atlas = io.Fonts;
+    // The back-end makes its font texture from RGBA pixels: four bytes per texel, in our
+    // memory while it uploads and in the GL's for good (16 MB each for our 2048 x 2048
+    // atlas). It makes it from a one-texel stand-in instead, which is dropped at once.
+    ImFontAtlas standIn;
+    standIn.TexWidth = standIn.TexHeight = 1;
+    standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(4));
+    *standIn.TexPixelsRGBA32 = 0;
+    io.Fonts = &standIn;
+    const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = atlas;
+    if (!made) return 0;
+
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
+    if (!pixels) return 0;
+    GLint last = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Sampled as (1, 1, 1, coverage): what the back-end's white RGBA texels give.
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last));
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)));
+    return texture;
+}
+
+void StopFontsOnGl(unsigned texture) {
+    if (texture == 0) return;
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
 }
 
 ImFont* PickFont(float pixelSize, bool bold) {

@@ -51,6 +51,12 @@ bool HitShape(const Graphic& graphic, const Frame& frame, glm::vec2 pixel);
 
 // The fonts: DejaVu Sans regular and bold at a few sizes, built once per process.
 ImFontAtlas* SharedFontAtlas();
+// For the current ImGui context, whose OpenGL 3 back-end was just initialised: makes the
+// back-end's shaders and buffers, and gives the atlas a one-channel GL texture (a quarter of
+// the back-end's RGBA copy, drawn alike). Returns the texture's GL name, 0 on failure.
+unsigned StartFontsOnGl();
+// Deletes that texture (before the back-end shuts down).
+void StopFontsOnGl(unsigned texture);
 // Bakes the shared fonts on a worker thread unless they are baked or baking already.
 void StartBakingFonts();
 // The atlas font to draw `pixelSize` text with (the smallest at least as large, else the

@@ -72,6 +72,7 @@ struct UiSystem::Impl {
     std::vector<LayoutSlot> slots;
     ui_detail::Drawer drawer;
     uint64_t glSession = 0;
+    unsigned fontTexture = 0;  // GL name of the atlas's texture in this GL session
 
     void SortCanvases() {
         sorted.clear();
@@ -299,6 +300,8 @@ void UiSystem::ReleaseGl() {
     ContextScope scope(_impl->context);
     _impl->drawer.ReleaseTextures(_impl->glSession);
     ui_detail::ReleaseQueuedTextures(_impl->glSession);
+    ui_detail::StopFontsOnGl(_impl->fontTexture);
+    _impl->fontTexture = 0;
     ImGui_ImplOpenGL3_Shutdown();
     _glReady = false;
     _impl->glSession = 0;
@@ -308,10 +311,13 @@ void UiSystem::Render() {
     if (!_engine) return;
     if (_glWanted && !_glReady) {
         ContextScope scope(_impl->context);
-        if (ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        const bool started = ImGui_ImplOpenGL3_Init("#version 330 core");
+        if (started) _impl->fontTexture = ui_detail::StartFontsOnGl();
+        if (started && _impl->fontTexture != 0) {
             _glReady = true;
             _impl->glSession = ui_detail::NewGlSession();
         } else {
+            if (started) ImGui_ImplOpenGL3_Shutdown();
             Log::Error(
                 "ui: the OpenGL 3 back-end of Dear ImGui failed to start; the interface "
                 "is not drawn");

@@ -148,6 +148,8 @@ void Autoplayer::StartAttempt() {
     _watch.clear();
     _target = nullptr;
     _targetCamera = nullptr;
+    _targetCage = nullptr;
+    _cageShots.clear();  // the level is built afresh for every attempt
 }
 
 void Autoplayer::RememberStation() {
@@ -287,6 +289,13 @@ void Autoplayer::BeforeFrame() {
                 return;
             }
             if (DismissPopups()) return;
+            if (state == GameState::Chests) {
+                bool leaving = false;
+                const bool busy = _chests.OnChests(
+                    Now(), [this](std::string_view p) { return PressButton(p); }, leaving);
+                if (leaving) _phase = Phase::Leaving;
+                if (busy) return;
+            }
             if (state == GameState::Win) {
                 // The payout, and the rank-up gift when it comes.
                 bool leaving = false;
@@ -439,6 +448,7 @@ void Autoplayer::Play() {
             bool alive = _target && std::find(live.begin(), live.end(), _target) != live.end();
             if (alive && ChestOnScreen(*_target, target)) _aimAt = target;  // it may walk
             if (_targetCamera) alive = CameraStillUp();
+            if (_targetCage) alive = KeyCageStillShut();
             const double held = Now() - _fingerSince;
             const bool onTarget = AimError(target) <= kAimTolerance;
             if (!alive || (weapon->IsAimed() && held >= kMinHold && onTarget) || held >= kMaxHold) {
@@ -455,11 +465,12 @@ void Autoplayer::Play() {
             // The weapon shows the shot: the hands leave the drawn pose.
             if (!_shotCounted && (weapon->IsShooting() || !weapon->IsCanShoot())) {
                 _shotCounted = true;
-                ++_current.shots;
+                ++(_targetCage ? _current.cageShots : _current.shots);
             }
             {
                 const bool targetDown =
-                    _targetCamera
+                    _targetCage ? !KeyCageStillShut()
+                    : _targetCamera
                         ? !CameraStillUp()
                         : !_target || std::find(live.begin(), live.end(), _target) == live.end();
                 const double since = Now() - _fingerSince;
@@ -490,8 +501,9 @@ void Autoplayer::Play() {
 
     const bool anyAlert =
         std::any_of(live.begin(), live.end(), [](const Enemy* e) { return e->IsAlert(); });
-    if (!anyAlert && Now() - _stationSince < _options.observeSeconds) return;
     if (!weapon->IsCanShoot() || weapon->IsShooting() || character->IsLastKillAnimation()) return;
+    if (!anyAlert && ShootKeyCage(*station)) return;
+    if (!anyAlert && Now() - _stationSince < _options.observeSeconds) return;
 
     engine::LayerMask walls = 0;
     for (Enemy* e : live) {
@@ -535,6 +547,7 @@ void Autoplayer::Play() {
     }
     glm::vec2 pixel;
     _targetCamera = nullptr;
+    _targetCage = nullptr;
     if (*choice >= live.size()) {
         SurveillanceCamera* c = cameras[*choice - live.size()];
         if (!CameraOnScreen(*c, pixel)) return;

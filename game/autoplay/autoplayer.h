@@ -9,6 +9,7 @@
 // the attempt limit; after a win it presses CONTINUE and goes on until the level count.
 
 #include "game/autoplay/autoplay_ads.h"
+#include "game/autoplay/chest_steps.h"
 #include "game/autoplay/gift_steps.h"
 #include "game/autoplay/reward_steps.h"
 #include "game/autoplay/sight_judge.h"
@@ -33,6 +34,7 @@ namespace fletch {
 
 class AimController;
 class Enemy;
+class KeyCage;
 class LevelPreset;
 class SurveillanceCamera;
 
@@ -55,7 +57,8 @@ struct AutoplayAttempt {
     int attempt = 1;     // 1 for the first try
     AutoplayResult result = AutoplayResult::Won;
     double gameSeconds = 0;  // from the start tap to the win or loss
-    int shots = 0;           // releases that fired
+    int shots = 0;           // releases that fired at guards, cameras and cars
+    int cageShots = 0;       // releases that fired at key cages
     // Bonus levels (autoplayer_bonus.cpp): the kills and the experience earned; -1 elsewhere.
     int kills = -1;
     int experience = -1;
@@ -93,6 +96,7 @@ private:
     bool PressButton(std::string_view path);
     autoplay::GiftSteps _gifts;
     autoplay::RewardSteps _rewards;
+    autoplay::ChestSteps _chests;
     autoplay::WheelSteps _wheel;
     bool DismissPopups();
     void Play();
@@ -126,6 +130,11 @@ private:
     bool ChaseTargetOnScreen(const engine::Transform& owner, glm::vec3 point,
                              const glm::vec3& velocity, glm::vec2& pixel) const;
 
+    // Key cages (autoplayer_cages.cpp): a caged key of the station on screen with nothing in
+    // front of it is shot while no guard is alerted (a cage shot kills nobody).
+    bool ShootKeyCage(const LevelPreset& station);
+    bool KeyCageStillShut() const;
+
     // Bonus levels (autoplayer_bonus.cpp): the running enemies of the gallery.
     bool IsBonusLevel() const;
     void PlayBonus();
@@ -154,6 +163,8 @@ private:
     Enemy* _target = nullptr;
     const void* _chaseTarget = nullptr;  // the rider or car being aimed at on a chase level
     SurveillanceCamera* _targetCamera = nullptr;  // a camera is the target instead
+    const KeyCage* _targetCage = nullptr;         // or a key cage
+    std::map<const KeyCage*, int> _cageShots;     // shots at each cage of the level
     int _attempt = 1;
     int _levelsFinished = 0;
     int _wins = 0;

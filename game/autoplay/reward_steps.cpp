@@ -34,7 +34,11 @@ bool RewardSteps::OnStartScreen(double now, const Press& press) {
     if (daily) {
         if (!Ready(now, true, _dailySince)) return true;
         const std::string panel = std::string(kDailyPage) + "/Panel/";
-        if (press(panel + "ClaimX2") || press(panel + "Claim")) {
+        // The doubled claim only with an advertisement loaded (its spinner gone) and once a
+        // showing: without a watched advertisement it pays nothing.
+        const bool adReady = !Shown(panel + "ClaimX2/Loading");
+        if ((adReady && !_doubledAsked && press(panel + "ClaimX2") && (_doubledAsked = true)) ||
+            press(panel + "Claim")) {
             ++_dailyClaims;
             _stepAt = now + kStepWait;
             return true;
@@ -42,6 +46,7 @@ bool RewardSteps::OnStartScreen(double now, const Press& press) {
         return false;  // nothing to claim: the popup list's return takes it
     }
     _dailySince = -1;
+    _doubledAsked = false;
     return false;
 }
 

@@ -32,6 +32,7 @@ private:
     double _chestsSince = -1;
     double _stepAt = 0;
     int _dailyClaims = 0;
+    bool _doubledAsked = false;  // the doubled claim was pressed on this showing
     int _chestsOpened = 0;
 };
 

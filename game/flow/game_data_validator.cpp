@@ -9,8 +9,8 @@
 #include "game/flow/level_theme.h"
 #include "game/flow/material_palette.h"
 #include "game/flow/travel_path_check.h"
-#include "game/progression/daily_reward_manager.h"
 #include "game/progression/chest_rewards.h"
+#include "game/progression/daily_reward_manager.h"
 #include "game/progression/gift_controller.h"
 #include "game/progression/lucky_wheel.h"
 #include "game/progression/rank_controller.h"
@@ -19,9 +19,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <thread>
 
 namespace fletch {
 namespace {
@@ -169,23 +172,47 @@ LevelFiles LoadLevels(const fs::path& levelsDir, Faults& faults) {
         faults.Add(e.what());
         return levels;
     }
-    std::map<std::string, std::string> fileOfGuid;
-    for (const fs::path& path : files) {
-        levels.names.insert(LevelCatalogue::TemplateName(path));
-        try {
-            std::vector<std::string> ruleFaults;
-            LevelData level = LoadLevelFile(path, &ruleFaults);
-            for (std::string& fault : ruleFaults) faults.Add(std::move(fault));
-            for (std::string& fault : CheckTravelPaths(level)) faults.Add(std::move(fault));
-            const auto [it, added] = fileOfGuid.emplace(level.guid, level.file);
-            if (!added) {
-                faults.Add(level.file, "guid",
-                           fmt::format("\"{}\" is also the guid of {}", level.guid, it->second));
+    // The files are read, parsed and checked on a few threads (each file on its own); what
+    // they found is taken in file order, so the faults and the catalogue do not depend on
+    // the threads.
+    struct Read {
+        std::optional<LevelData> level;
+        std::vector<std::string> faults;
+    };
+    std::vector<Read> read(files.size());
+    auto readFiles = [&](size_t first, size_t stride) {
+        for (size_t i = first; i < files.size(); i += stride) {
+            try {
+                std::vector<std::string> ruleFaults;
+                LevelData level = LoadLevelFile(files[i], &ruleFaults);
+                for (std::string& fault : CheckTravelPaths(level))
+                    ruleFaults.push_back(std::move(fault));
+                read[i].faults = std::move(ruleFaults);
+                read[i].level = std::move(level);
+            } catch (const engine::DataError& e) {
+                read[i].faults.push_back(e.what());
             }
-            levels.catalogue.Add(std::move(level));
-        } catch (const engine::DataError& e) {
-            faults.Add(e.what());
         }
+    };
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<std::future<void>> helpers;
+    for (size_t t = 1; t < threads && t < files.size(); ++t)
+        helpers.push_back(std::async(std::launch::async, readFiles, t, threads));
+    readFiles(0, threads);
+    for (std::future<void>& h : helpers) h.get();
+
+    std::map<std::string, std::string> fileOfGuid;
+    for (size_t i = 0; i < files.size(); ++i) {
+        levels.names.insert(LevelCatalogue::TemplateName(files[i]));
+        for (std::string& fault : read[i].faults) faults.Add(std::move(fault));
+        if (!read[i].level) continue;
+        LevelData& level = *read[i].level;
+        const auto [it, added] = fileOfGuid.emplace(level.guid, level.file);
+        if (!added) {
+            faults.Add(level.file, "guid",
+                       fmt::format("\"{}\" is also the guid of {}", level.guid, it->second));
+        }
+        levels.catalogue.Add(std::move(level));
     }
     if (files.empty()) faults.Add(levelsDir.string(), "", "holds no level files");
     return levels;

@@ -226,7 +226,7 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.bloodScreen = BloodScreen::Create(ui);
     p.gameplayPage = GameplayPage::Create(ui);
     // The held loot keys, under the start screen's rank bar; the pages cover it.
-    p.lootKeys = LootKeys::Create(ui, false, {0.5f, 1.0f}, {0.0f, -575.0f});
+    p.lootKeys = LootKeys::Create(ui, false, {0.5f, 1.0f}, {0.0f, -600.0f});
     {
         // The aim marker over the gameplay page: a thin white ring with a red centre.
         engine::Image* ring = engine::CreateImage(ui, "AimSprite", {1.0f, 1.0f, 1.0f, 0.9f},

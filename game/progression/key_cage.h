@@ -23,6 +23,10 @@ class KeyCage : public KeyCageBase, public IInteract {
 public:
     static constexpr float kOpenDuration = 0.35f;  // game s of the door's swing before the flight
     static constexpr float kKeySpin = 90.0f;       // degrees per game second while caged
+    // The flying key shrinks over the last kKeyShrinkDistance metres before it is
+    // kKeyVanishDistance metres from the eye, where it is gone: it never fills the view.
+    static constexpr float kKeyShrinkDistance = 2.5f;  // metres
+    static constexpr float kKeyVanishDistance = 0.6f;  // metres
 
     engine::ParticleSystem* _glowFX = nullptr;
     engine::ParticleSystem* _pickUpFX = nullptr;
@@ -52,6 +56,7 @@ private:
     float _lifetimeMovementDuration = 0.0f;
     float _currentValueMoveForward = 0.0f;
     glm::vec3 _keyDropDiraction{0.0f};
+    glm::vec3 _keyScale{1.0f};  // the key's scale when it left the cage
     engine::Tween _openTween;
     engine::Tween _moveKeyCall;
 };

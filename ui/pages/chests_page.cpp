@@ -34,8 +34,8 @@ using namespace ui_style;
 
 // The grid: 3 columns, as many rows as the chests need (canvas units).
 constexpr int kColumns = 3;
-constexpr glm::vec2 kCell{300.0f, 280.0f};
-constexpr float kGridTop = 300.0f;  // centre of the first row
+constexpr glm::vec2 kCell{300.0f, 260.0f};
+constexpr float kGridTop = 190.0f;  // centre of the first row
 
 constexpr glm::vec4 kWood{0.72f, 0.42f, 0.18f, 1.0f};
 constexpr glm::vec4 kWoodDark{0.46f, 0.24f, 0.09f, 1.0f};
@@ -44,7 +44,8 @@ constexpr glm::vec4 kBand{1.0f, 0.80f, 0.22f, 1.0f};
 constexpr glm::vec4 kBandDark{0.85f, 0.55f, 0.08f, 1.0f};
 constexpr glm::vec4 kInsideLight{1.0f, 0.93f, 0.55f, 1.0f};
 constexpr glm::vec4 kInsideDark{0.35f, 0.16f, 0.05f, 1.0f};
-constexpr glm::vec4 kGlow{1.0f, 0.90f, 0.45f, 0.55f};
+constexpr glm::vec4 kGlow{1.0f, 0.93f, 0.62f, 0.75f};
+constexpr float kGlowAfter = 0.18f;  // alpha of the glow left in an open chest
 constexpr glm::vec4 kCellBack{1.0f, 1.0f, 1.0f, 0.10f};
 
 LootKeysManager* Keys() {
@@ -143,14 +144,14 @@ ChestUiElement* CreateChest(engine::Transform& content, int index, glm::vec2 pos
     auto* animator = cell->GetSceneObject().AddComponent<ChestAnimator>();
     animator->_body = &b;
     // Behind the chest: rays and a glow, shown when it opens.
-    animator->_rays = Shape(b, "Rays", {1.0f, 0.95f, 0.6f, 0.0f}, {0.0f, 40.0f}, {300.0f, 300.0f},
+    animator->_rays = Shape(b, "Rays", {1.0f, 0.78f, 0.16f, 0.0f}, {0.0f, 40.0f}, {300.0f, 300.0f},
                             engine::ImageShape::Star);
     animator->_glow = Shape(b, "Glow", {kGlow.r, kGlow.g, kGlow.b, 0.0f}, {0.0f, 30.0f},
                             {240.0f, 200.0f}, engine::ImageShape::Ellipse);
     Shape(b, "Shadow", {0.0f, 0.0f, 0.0f, 0.28f}, {0.0f, -62.0f}, {230.0f, 40.0f},
           engine::ImageShape::Ellipse);
     // The lid's underside stands behind the box once the lid swings back.
-    engine::Image* lidInside = Wood(b, "LidInside", {0.0f, 10.0f}, {206.0f, 70.0f}, 22.0f);
+    engine::Image* lidInside = Wood(b, "LidInside", {0.0f, 26.0f}, {206.0f, 96.0f}, 26.0f);
     lidInside->color = kWoodDark;
     lidInside->gradientColor = kInsideDark;
     animator->_lidInside = &lidInside->GetRectTransform();
@@ -158,7 +159,7 @@ ChestUiElement* CreateChest(engine::Transform& content, int index, glm::vec2 pos
     // The box: wood, two gold bands, a gold rim.
     Wood(b, "Box", {0.0f, -20.0f}, {200.0f, 96.0f}, 12.0f);
     animator->_inside = Shape(b, "Inside", {kInsideLight.r, kInsideLight.g, kInsideLight.b, 0.0f},
-                              {0.0f, 26.0f}, {180.0f, 22.0f}, engine::ImageShape::Ellipse);
+                              {0.0f, 30.0f}, {190.0f, 44.0f}, engine::ImageShape::Ellipse);
     Gold(b, "BandLeft", {-60.0f, -20.0f}, {22.0f, 96.0f});
     Gold(b, "BandRight", {60.0f, -20.0f}, {22.0f, 96.0f});
     Gold(b, "Rim", {0.0f, 26.0f}, {206.0f, 12.0f}, 5.0f);
@@ -187,7 +188,8 @@ ChestUiElement* CreateChest(engine::Transform& content, int index, glm::vec2 pos
     chest->_centerPlayOpenParticle = &centre->GetTransform();
     chest->_openParticle =
         UiParticleBurst::Create(t, "OpenParticle", 14, 22.0f, {kBand, kWhite, kInsideLight});
-    chest->_chestRewardPanel = CreateRewardPanel(t, "Reward", {0.0f, 50.0f}, 0.8f, false);
+    // The best reward comes out of its chest with a burst of its own.
+    chest->_chestRewardPanel = CreateRewardPanel(t, "Reward", {0.0f, 52.0f}, 0.72f, true);
     animator->_reward =
         chest->_chestRewardPanel->GetSceneObject().GetComponent<engine::RectTransform>();
     chest->_animatorController = animator;
@@ -294,7 +296,10 @@ void ChestAnimator::Play(ChestAnimationTrigger state) {
     }
     if (_lidInside) _lidInside->GetTransform().SetLocalScale({1.0f, 0.0f, 1.0f});
     if (_glow) _glow->color.a = 0.0f;
-    if (_rays) _rays->color.a = 0.0f;
+    if (_rays) {
+        _rays->color.a = 0.0f;
+        _rays->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    }
     if (_inside) _inside->color.a = 0.0f;
     if (_body) {
         _body->SetLocalScale(glm::vec3(0.0f));
@@ -359,15 +364,15 @@ void ChestAnimator::Open() {
     const float lidAt = 0.33f;
     if (_lid) {
         engine::RectTransform* lid = _lid;
-        const glm::vec2 up = _lidAt + glm::vec2(0.0f, 58.0f);
+        const glm::vec2 up = _lidAt + glm::vec2(0.0f, 70.0f);
         // Swinging back, the lid's face foreshortens and it rises with its hinge.
         s = s.Insert(lidAt, engine::Tweens::Vec2([lid] { return lid->anchoredPosition; },
                                                  [lid](glm::vec2 p) { lid->anchoredPosition = p; },
-                                                 up, 0.25f)
+                                                 up, 0.18f)
                                 .SetEase(engine::Ease::OutQuad))
                 .Insert(lidAt, engine::Tweens::Scale(lid->GetTransform(),
-                                                     glm::vec3(1.04f, 0.32f, 1.0f), 0.25f)
-                                   .SetEase(engine::Ease::OutQuad));
+                                                     glm::vec3(1.04f, 0.0f, 1.0f), 0.18f)
+                                   .SetEase(engine::Ease::InQuad));
     }
     if (_lidInside)
         s = s.Insert(lidAt + 0.05f,
@@ -380,19 +385,21 @@ void ChestAnimator::Open() {
     if (_inside) s = s.Insert(lidAt, fadeIn(_inside, 1.0f, 0.2f));
     if (_glow) {
         _glow->GetTransform().SetLocalScale(glm::vec3(0.4f));
-        s = s.Insert(lidAt, fadeIn(_glow, kGlow.a, 0.25f))
-                .Insert(lidAt, engine::Tweens::Scale(_glow->GetTransform(), 1.25f, 0.4f)
-                                   .SetEase(engine::Ease::OutBack));
+        // A flash as the lid goes, then a faint glow stays in the open chest.
+        s = s.Insert(lidAt, fadeIn(_glow, kGlow.a, 0.2f))
+                .Insert(lidAt, engine::Tweens::Scale(_glow->GetTransform(), 1.2f, 0.35f)
+                                   .SetEase(engine::Ease::OutBack))
+                .Insert(lidAt + 0.35f, fadeIn(_glow, kGlowAfter, 0.6f))
+                .Insert(lidAt + 0.35f, engine::Tweens::Scale(_glow->GetTransform(), 0.85f, 0.6f));
     }
     if (_rays) {
-        s = s.Insert(lidAt, fadeIn(_rays, 0.5f, 0.3f));
-        engine::Image* rays = _rays;
-        // The rays keep turning slowly behind the open chest.
-        _tweens.push_back(engine::Tweens::LocalRotate(rays->GetTransform(),
-                                                      glm::vec3(0.0f, 0.0f, -360.0f), 8.0f,
+        s = s.Insert(lidAt, fadeIn(_rays, 0.6f, 0.25f))
+                .Insert(lidAt + 0.35f, fadeIn(_rays, 0.0f, 0.5f));
+        // The rays turn while they flash.
+        _tweens.push_back(engine::Tweens::LocalRotate(_rays->GetTransform(),
+                                                      glm::vec3(0.0f, 0.0f, -90.0f), 1.6f,
                                                       engine::RotateMode::Beyond360)
                               .SetEase(engine::Ease::Linear)
-                              .SetLoops(-1)
                               .SetLink(link));
     }
     if (_reward) {
@@ -515,7 +522,7 @@ ChestsPage* ChestsPage::Create(engine::Transform& parent) {
 
     // The best reward at the top, on a panel with a ribbon.
     engine::Image* best = engine::CreateImage(t, "BestReward", {0.16f, 0.12f, 0.36f, 0.92f},
-                                              {0.5f, 1.0f}, {0.0f, -330.0f}, {620.0f, 330.0f});
+                                              {0.5f, 1.0f}, {0.0f, -290.0f}, {620.0f, 310.0f});
     best->cornerRadius = 44.0f;
     best->outlineColor = kBand;
     best->outlineWidth = 8.0f;
@@ -525,7 +532,7 @@ ChestsPage* ChestsPage::Create(engine::Transform& parent) {
                 {0.0f, -50.0f}, {600.0f, 80.0f});
     page->_bestRewardPanel =
         CreateRewardPanel(best->GetTransform(), "Panel", {0.0f, -30.0f}, 1.0f, true);
-    page->_lootKeys = LootKeys::Create(t, true, {0.5f, 1.0f}, {0.0f, -580.0f});
+    page->_lootKeys = LootKeys::Create(t, true, {0.5f, 1.0f}, {0.0f, -530.0f});
 
     // The chests.
     const int count = std::clamp(settings.ChestsCount, 1, ChestsSettings::kMaxChests);
@@ -542,7 +549,7 @@ ChestsPage* ChestsPage::Create(engine::Transform& parent) {
     }
 
     // The key offer (a rewarded advertisement), its no-thanks, and CONTINUE.
-    const float buttonsY = kGridTop - static_cast<float>(rows) * kCell.y - 60.0f;
+    const float buttonsY = kGridTop - static_cast<float>(rows) * kCell.y + 10.0f;
     engine::UiButtonStyle offerStyle = ButtonStyle(ButtonKind::Action, 72.0f);
     engine::Button* offer = engine::CreateButton(t, "KeysOffer", "", {0.5f, 0.5f}, {0.0f, buttonsY},
                                                  {640.0f, 190.0f}, offerStyle);
@@ -558,7 +565,7 @@ ChestsPage* ChestsPage::Create(engine::Transform& parent) {
     page->_rewardedButton = reward;
     page->_rewardedFader = offer->GetSceneObject().AddComponent<UiFader>();
     page->_noThanksButton =
-        engine::CreateButton(t, "NoThanks", "NO, THANKS", {0.5f, 0.5f}, {0.0f, buttonsY - 190.0f},
+        engine::CreateButton(t, "NoThanks", "NO, THANKS", {0.5f, 0.5f}, {0.0f, buttonsY - 160.0f},
                              {460.0f, 120.0f}, ButtonStyle(ButtonKind::Calm, 54.0f));
     page->_noThanksFader = page->_noThanksButton->GetSceneObject().AddComponent<UiFader>();
     page->_continueButton =

@@ -187,6 +187,10 @@ TEST(Autoplayer, HitsWithEveryAimingStyle) {
         ASSERT_EQ(player.Attempts().size(), 1u);
         EXPECT_EQ(player.Attempts()[0].result, AutoplayResult::Won);
         EXPECT_EQ(player.Attempts()[0].shots, 2);  // no arrow went astray
+        // The first station's guaranteed cage, shot while the guards were calm: one arrow,
+        // one key, and nobody killed by it.
+        EXPECT_EQ(player.Attempts()[0].cageShots, 1);
+        EXPECT_EQ(PrefsContainer::LootKey, 1);
     }
 }
 

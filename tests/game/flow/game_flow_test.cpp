@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scene_camera.h"
+#include "engine/ui/selectable.h"
 #include "engine/world/navigation.h"
 #include "engine/world/physics_system.h"
 #include "game/enemies/enemy.h"
@@ -20,7 +21,6 @@
 #include "game/player/main_character.h"
 #include "services/analytics/analytics_manager.h"
 #include "services/analytics/analytics_sink.h"
-#include "engine/ui/selectable.h"
 #include "ui/pages/chests_page.h"
 #include "ui/pages/pages.h"
 #include "ui/pages/tap_to_start.h"
@@ -117,7 +117,7 @@ TEST_F(GameFlowTest, ThreeKeysGoThroughChestsWhichRaiseTheIndexOnce) {
     PlayToWin();
     gm->GetWinPage()->Continue();
     EXPECT_EQ(gm->GetGameState(), GameState::Chests);
-    EXPECT_EQ(PrefsContainer::Level, 1);  // on entry
+    EXPECT_EQ(PrefsContainer::Level, 1);                     // on entry
     gm->GetChestsPage()->_continueButton->onClick.Invoke();  // NextLevel(false)
     Run(0.5f);
     EXPECT_EQ(PrefsContainer::Level, 1);

@@ -4,6 +4,8 @@
 #include "game/progression/key_cage.h"
 #include "game/progression/loot_keys_manager.h"
 
+#include "core/cheat/cheat_elements.h"
+#include "core/cheat/cheat_manager.h"
 #include "core/prefs/prefs_container.h"
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
@@ -81,6 +83,49 @@ TEST_F(LootKeysTest, AnOptionalCageStaysByTheSpawnChance) {
         stayed += object->ActiveSelf() ? 1 : 0;
     }
     EXPECT_NEAR(static_cast<double>(stayed) / n, 0.33, 0.04);
+}
+
+}  // namespace
+}  // namespace fletch
+
+namespace fletch {
+namespace {
+
+cheat::Button* FindCheatButton(const cheat::ElementList& body, std::string_view text) {
+    for (const auto& e : body) {
+        if (auto* b = dynamic_cast<cheat::Button*>(e.get()); b && b->Text() == text) return b;
+        if (auto* g = dynamic_cast<cheat::Group*>(e.get()))
+            if (cheat::Button* b = FindCheatButton(g->Body(), text)) return b;
+    }
+    return nullptr;
+}
+
+TEST(LootKeysCheats, AddAndRemoveKeyGoThroughTheCapAndTheChangeEvent) {
+    engine::Prefs::OpenInMemory();
+    {
+        engine::Engine e;
+        auto* menu = e.CreateObject("CheatManager")->AddComponent<CheatManager>();
+        e.Step(1.0f / 60);
+        auto* keys = e.CreateObject("LootKeysManager")->AddComponent<LootKeysManager>();
+        int changes = 0;
+        keys->OnChangedValue.Add([&] { ++changes; });
+        keys->Init();
+        CheatManager::BuildCanvas();
+        cheat::Window* window = menu->FindWindow("Loot Keys");
+        ASSERT_NE(window, nullptr);
+        cheat::Button* add = FindCheatButton(window->Body(), "Add key");
+        cheat::Button* remove = FindCheatButton(window->Body(), "Remove key");
+        ASSERT_NE(add, nullptr);
+        ASSERT_NE(remove, nullptr);
+        for (int i = 0; i < 4; ++i) add->Click();
+        EXPECT_EQ(PrefsContainer::LootKey, 3) << "a fourth key is lost";
+        EXPECT_EQ(changes, 4);
+        remove->Click();
+        EXPECT_EQ(PrefsContainer::LootKey, 2);
+        for (int i = 0; i < 3; ++i) remove->Click();
+        EXPECT_EQ(PrefsContainer::LootKey, 0);
+    }
+    engine::Prefs::Close();
 }
 
 }  // namespace
