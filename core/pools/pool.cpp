@@ -1,8 +1,8 @@
 #include "core/pools/pool.h"
 
-#include "engine/scene/particle_system.h"
-
+#include "engine/animation/animator.h"
 #include "engine/core/log.h"
+#include "engine/scene/particle_system.h"
 
 #include <fmt/format.h>
 
@@ -67,6 +67,10 @@ engine::SceneObject* Pool::GetInstance(bool isActive) {
         element->_pool = this;
     }
     go->SetName(fmt::format("Pooled_{}_{}", _template.name, _createdCount++));
+    // Bones bound now, while the pool grows, rather than on the instance's first frame out.
+    std::vector<engine::Animator*> animators;
+    go->GetComponentsInChildren(animators, true);
+    for (engine::Animator* animator : animators) animator->PrepareBones();
     // A destroyed instance's address may come back for a new object.
     if (_items.count(go)) Forget(go);
     Item& item = _items[go];

@@ -93,6 +93,12 @@ public:
     const AnimatorControllerAsset* Controller() const { return _controller.get(); }
     // Finds the bones again (after the hierarchy below the animator changed).
     void RebindBones();
+    // Finds the bones now unless already found (else the first advance does it): pools call it
+    // on the instances they make, so that a first frame in play finds them bound.
+    void PrepareBones() {
+        if (!_bound) Bind();
+    }
+    bool BonesBound() const { return _bound; }
 
     // Parameters ----------------------------------------------------------------------
     void SetFloat(std::string_view name, float value);

@@ -124,6 +124,7 @@ struct BodyImpl final : RigidBody {
     bool ccd = false;
     bool enabled = true;
     bool inWorld = false;
+    bool parked = false;  // out of the world, kept for PhysicsWorld::RestoreBody
     int layer = 0;
     void* userData = nullptr;
 
@@ -250,6 +251,7 @@ struct PhysicsWorld::Impl {
     btSphereShape placeholder{0.05f};
 
     std::vector<std::unique_ptr<physics_internal::BodyImpl>> bodies;
+    int parkedBodies = 0;  // of `bodies`
     std::vector<std::unique_ptr<physics_internal::JointImpl>> joints;
     std::vector<std::unique_ptr<physics_internal::VehicleImpl>> vehicles;
 

@@ -618,7 +618,7 @@ LayerMask PhysicsWorld::LayerTrees() const {
 }
 
 int PhysicsWorld::BodyCount() const {
-    return int(_impl->bodies.size());
+    return int(_impl->bodies.size()) - _impl->parkedBodies;
 }
 
 void PhysicsWorld::DestroyBody(RigidBody* body) {
@@ -638,6 +638,7 @@ void PhysicsWorld::DestroyBody(RigidBody* body) {
     w.DropPairsOf(b, nullptr);
     w.DropEventsOf(b, nullptr, nullptr);
     w.RemoveFromWorld(*b);
+    if (b->parked) --w.parkedBodies;
     size_t i = b->index;
     if (i + 1 != w.bodies.size()) {
         std::swap(w.bodies[i], w.bodies.back());

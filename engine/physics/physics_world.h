@@ -214,7 +214,22 @@ public:
     // nullptr (with an error naming the field) on a bad description.
     RigidBody* CreateBody(const BodyDesc& desc);
     void DestroyBody(RigidBody* body);
+    // Bodies made and not destroyed, less the parked ones.
     int BodyCount() const;
+
+    // Takes a body out of the world as destroying it would (its joints and vehicles
+    // detached, its pairs and undelivered events dropped without end events) but keeps it,
+    // with its colliders and shapes, for RestoreBody: objects that come and go during play
+    // (pooled cars) are not built again each time. A parked body is in no step or query.
+    void ParkBody(RigidBody* body);
+    // Brings a parked body back as CreateBody(desc) would have made it: pose, type, mass,
+    // drags, friction, flags, layer and user data from `desc`, at rest, with no forces, awake.
+    // The colliders of `desc` must be the body's own (same shapes and sizes, in the same
+    // order, within 1e-5 m and 1e-5 of a unit quaternion); when they are not, or `desc` is
+    // bad, the body stays parked and the answer is false (destroy it and create one).
+    bool RestoreBody(RigidBody* body, const BodyDesc& desc);
+    bool IsParked(const RigidBody* body) const;
+    int ParkedBodyCount() const;
 
     // nullptr (with an error) on a bad description. Destroying a body breaks its joints.
     Joint* CreateJoint(const JointDesc& desc);

@@ -183,15 +183,13 @@ ColliderDesc ColliderDesc::Mesh(std::shared_ptr<const TriangleMesh> mesh) {
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-RigidBody* PhysicsWorld::CreateBody(const BodyDesc& d) {
-    Impl& w = *_impl;
-    if (w.stepping) {
-        Log::Error("PhysicsWorld::CreateBody called during a step; ignored");
-        return nullptr;
-    }
-    auto fail = [](const char* field, float value, const char* rule) {
-        Log::Error("PhysicsWorld::CreateBody: {} {} {}", field, value, rule);
-        return nullptr;
+namespace {
+
+// Logs what is wrong with a body's own fields (not its colliders); `who` names the call.
+bool ValidBody(const BodyDesc& d, const char* who) {
+    auto fail = [who](const char* field, float value, const char* rule) {
+        Log::Error("PhysicsWorld::{}: {} {} {}", who, field, value, rule);
+        return false;
     };
     if (!(d.mass > 0.0f) || !std::isfinite(d.mass)) return fail("mass", d.mass, "must be > 0");
     if (!(d.drag >= 0.0f)) return fail("drag", d.drag, "must be >= 0");
@@ -204,21 +202,18 @@ RigidBody* PhysicsWorld::CreateBody(const BodyDesc& d) {
     if (d.layer < 0 || d.layer >= kLayerCount)
         return fail("layer", float(d.layer), "must be within 0..31");
     if (!Finite(d.position)) {
-        Log::Error("PhysicsWorld::CreateBody: position is not finite");
-        return nullptr;
+        Log::Error("PhysicsWorld::{}: position is not finite", who);
+        return false;
     }
     if (glm::length(d.rotation) < 1e-6f) {
-        Log::Error("PhysicsWorld::CreateBody: rotation is a zero quaternion");
-        return nullptr;
+        Log::Error("PhysicsWorld::{}: rotation is a zero quaternion", who);
+        return false;
     }
-    for (size_t i = 0; i < d.colliders.size(); ++i)
-        if (!ValidCollider(d.colliders[i], d.type,
-                           "CreateBody: colliders[" + std::to_string(i) + "]"))
-            return nullptr;
+    return true;
+}
 
-    auto body = std::make_unique<BodyImpl>();
-    BodyImpl& b = *body;
-    b.world = &w;
+// The body's fields of a description, for a body being made or restored.
+void TakeFields(BodyImpl& b, const BodyDesc& d) {
     b.type = d.type;
     b.mass = d.mass;
     b.drag = d.drag;
@@ -232,6 +227,45 @@ RigidBody* PhysicsWorld::CreateBody(const BodyDesc& d) {
     b.ccd = d.continuousCollision;
     b.layer = d.layer;
     b.userData = d.userData;
+}
+
+bool Near(float a, float b, float tolerance) {
+    return std::fabs(a - b) <= tolerance * std::max(1.0f, std::max(std::fabs(a), std::fabs(b)));
+}
+
+// The same collider but for rounding: a body's relative poses are worked out from world
+// poses, which differ in the last bits from one placement to the next.
+bool SameCollider(const ColliderDesc& a, const ColliderDesc& b) {
+    constexpr float kTolerance = 1e-5f;
+    if (a.shape != b.shape || a.isTrigger != b.isTrigger || a.axis != b.axis || a.mesh != b.mesh)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!Near(a.center[i], b.center[i], kTolerance) || !Near(a.size[i], b.size[i], kTolerance))
+            return false;
+    // q and -q are the same turn.
+    const float dot = std::fabs(glm::dot(a.rotation, b.rotation));
+    return Near(dot, 1.0f, kTolerance) && Near(a.radius, b.radius, kTolerance) &&
+           Near(a.height, b.height, kTolerance);
+}
+
+}  // namespace
+
+RigidBody* PhysicsWorld::CreateBody(const BodyDesc& d) {
+    Impl& w = *_impl;
+    if (w.stepping) {
+        Log::Error("PhysicsWorld::CreateBody called during a step; ignored");
+        return nullptr;
+    }
+    if (!ValidBody(d, "CreateBody")) return nullptr;
+    for (size_t i = 0; i < d.colliders.size(); ++i)
+        if (!ValidCollider(d.colliders[i], d.type,
+                           "CreateBody: colliders[" + std::to_string(i) + "]"))
+            return nullptr;
+
+    auto body = std::make_unique<BodyImpl>();
+    BodyImpl& b = *body;
+    b.world = &w;
+    TakeFields(b, d);
     b.tag = ObjectTag{&b, nullptr};
 
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &w.placeholder);
@@ -252,6 +286,75 @@ RigidBody* PhysicsWorld::CreateBody(const BodyDesc& d) {
     w.bodies.push_back(std::move(body));
     w.AddToWorld(b);
     return &b;
+}
+
+void PhysicsWorld::ParkBody(RigidBody* body) {
+    if (!body) return;
+    Impl& w = *_impl;
+    auto* b = static_cast<BodyImpl*>(body);
+    if (b->world != &w) {
+        Log::Error("PhysicsWorld::ParkBody: the body belongs to another world");
+        return;
+    }
+    if (w.stepping) {
+        Log::Error("PhysicsWorld::ParkBody called during a step; ignored");
+        return;
+    }
+    if (b->parked) return;
+    // As DestroyBody: whatever was attached to it goes, its pairs end without events.
+    while (!b->joints.empty()) w.DetachJoint(*b->joints.front());
+    while (!b->vehicles.empty()) w.DetachVehicle(*b->vehicles.front());
+    w.DropPairsOf(b, nullptr);
+    w.DropEventsOf(b, nullptr, nullptr);
+    w.RemoveFromWorld(*b);
+    b->enabled = false;
+    b->parked = true;
+    ++w.parkedBodies;
+}
+
+bool PhysicsWorld::RestoreBody(RigidBody* body, const BodyDesc& d) {
+    if (!body) return false;
+    Impl& w = *_impl;
+    auto* b = static_cast<BodyImpl*>(body);
+    if (b->world != &w || !b->parked) {
+        Log::Error("PhysicsWorld::RestoreBody: the body is not parked in this world");
+        return false;
+    }
+    if (w.stepping) {
+        Log::Error("PhysicsWorld::RestoreBody called during a step; ignored");
+        return false;
+    }
+    if (d.type != b->type || d.colliders.size() != b->owned.size()) return false;
+    for (size_t i = 0; i < d.colliders.size(); ++i)
+        if (!SameCollider(b->owned[i]->desc, d.colliders[i])) return false;
+    if (!ValidBody(d, "RestoreBody")) return false;
+    TakeFields(*b, d);
+    btRigidBody& rb = *b->rb;
+    const btTransform t = ToBt(d.position, glm::normalize(d.rotation));
+    rb.setWorldTransform(t);
+    rb.setInterpolationWorldTransform(t);
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    rb.clearForces();
+    b->preLinear = btVector3(0, 0, 0);
+    b->preAngular = btVector3(0, 0, 0);
+    w.ApplyMassAndFlags(*b);
+    w.ApplyActivation(*b);
+    b->parked = false;
+    b->enabled = true;
+    --w.parkedBodies;
+    w.AddToWorld(*b);
+    return true;
+}
+
+bool PhysicsWorld::IsParked(const RigidBody* body) const {
+    return body && static_cast<const BodyImpl*>(body)->parked;
+}
+
+int PhysicsWorld::ParkedBodyCount() const {
+    return _impl->parkedBodies;
 }
 
 PhysicsCollider* RigidBody::AddCollider(const ColliderDesc& desc) {

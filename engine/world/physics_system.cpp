@@ -162,7 +162,7 @@ bool DescribeAttached(const Collider& c, const Rigidbody& rb, ColliderDesc& out)
 void PhysicsSystem::BuildBody(Rigidbody* rb) {
     Transform& t = rb->GetTransform();
     SceneObject& o = rb->GetSceneObject();
-    BodyDesc d;
+    BodyDesc& d = _buildDesc;
     d.type = rb->_isKinematic ? BodyType::Kinematic : BodyType::Dynamic;
     d.position = t.Position();
     d.rotation = t.Rotation();
@@ -174,10 +174,13 @@ void PhysicsSystem::BuildBody(Rigidbody* rb) {
     d.detectCollisions = rb->_detectCollisions;
     d.layer = ClampLayer(o.Layer());
     d.userData = rb;
+    d.colliders.clear();
 
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found = _buildFound;
+    std::vector<Collider*>& taken = _buildTaken;
+    found.clear();
+    taken.clear();
     o.GetComponentsInChildren(found);
-    std::vector<Collider*> taken;
     for (Collider* c : found) {
         if (!c->IsActiveAndEnabled() || FindAttachedRigidbody(*c) != rb) continue;
         ColliderDesc cd;
@@ -190,10 +193,21 @@ void PhysicsSystem::BuildBody(Rigidbody* rb) {
             continue;
         }
         if (c->_handle) UnbindCollider(c);  // was static, or on a body further up
-        d.colliders.push_back(cd);
+        d.colliders.push_back(std::move(cd));
         taken.push_back(c);
     }
-    RigidBody* body = _world->CreateBody(d);
+    // The body kept since the component went away comes back when its shape still fits.
+    RigidBody* body = nullptr;
+    if (RigidBody* parked = rb->_parked) {
+        rb->_parked = nullptr;
+        if (_world->RestoreBody(parked, d))
+            body = parked;
+        else
+            _world->DestroyBody(parked);
+    }
+    if (!body) body = _world->CreateBody(d);
+    // Nothing kept that would hold a mesh or a stale pointer until the next build.
+    for (ColliderDesc& cd : d.colliders) cd.mesh.reset();
     if (!body) {
         Log::Error("Rigidbody on \"{}\": the physics body could not be made", o.Name());
         for (Collider* c : taken) Queue(c);
@@ -311,6 +325,13 @@ void PhysicsSystem::MakeJoint(JointComponent* j) {
 
 void PhysicsSystem::UnbindCollider(Collider* c) {
     if (!c->_handle) return;
+    if (Rigidbody* rb = c->_attached;
+        rb && rb->_body && !rb->GetSceneObject().ActiveInHierarchy()) {
+        // Its body is leaving too (the object is being switched off, this component first):
+        // the body is kept whole, with this collider, for when they come back.
+        UnbindBody(rb, true);
+        if (!c->_handle) return;
+    }
     if (Rigidbody* rb = c->_attached) {
         if (rb->_body) rb->_body->RemoveCollider(c->_handle);
         Erase(rb->_colliders, c);
@@ -339,17 +360,22 @@ void PhysicsSystem::UnbindJoint(JointComponent* j) {
     j->_boundB = nullptr;
 }
 
-void PhysicsSystem::UnbindBody(Rigidbody* rb) {
+void PhysicsSystem::UnbindBody(Rigidbody* rb, bool park) {
+    if (!park && rb->_parked) {
+        _world->DestroyBody(rb->_parked);
+        rb->_parked = nullptr;
+    }
     if (!rb->_body) return;
     // Joints go before their bodies, and wait to come back with them.
-    std::vector<JointComponent*> joints = rb->_joints;
-    for (JointComponent* j : joints) {
-        UnbindJoint(j);
+    while (!rb->_joints.empty()) {
+        JointComponent* j = rb->_joints.front();
+        UnbindJoint(j);  // takes it off the list
         if (j->IsActiveAndEnabled() && !j->_broken) QueueJoint(j);
     }
-    // The colliders die with the body; those still enabled become static or join a body
+    // The colliders leave with the body; those still enabled become static or join a body
     // further up on the next flush.
     for (Collider* c : rb->_colliders) {
+        if (park) c->_handle->SetUserData(nullptr);
         c->_handle = nullptr;
         c->_attached = nullptr;
         if (c->IsActiveAndEnabled()) Queue(c);
@@ -357,7 +383,12 @@ void PhysicsSystem::UnbindBody(Rigidbody* rb) {
     rb->_colliders.clear();
     rb->_pendingVelocity = rb->_body->Velocity();
     rb->_pendingAngularVelocity = rb->_body->AngularVelocity();
-    _world->DestroyBody(rb->_body);
+    if (park) {
+        _world->ParkBody(rb->_body);
+        rb->_parked = rb->_body;
+    } else {
+        _world->DestroyBody(rb->_body);
+    }
     rb->_body = nullptr;
     const int i = rb->_index;
     if (i >= 0 && i < static_cast<int>(_bodies.size()) && _bodies[i] == rb) {

@@ -120,7 +120,9 @@ private:
     void AttachCollider(Collider* c);
     void MakeJoint(JointComponent* j);
     void UnbindCollider(Collider* c);
-    void UnbindBody(Rigidbody* rb);
+    // `park`: the body is kept out of the world for the component's return (disabled,
+    // deactivated); else destroyed with any body kept so (the component destroyed).
+    void UnbindBody(Rigidbody* rb, bool park);
     void UnbindJoint(JointComponent* j);
     void PullPoses();
     void TranslateEvents();
@@ -140,6 +142,10 @@ private:
     bool _jointsDue = false;
     double _stepWallSeconds = 0.0;
     std::vector<PhysicsCollider*> _overlapScratch;  // reused by OverlapSphere
+    // Scratch of BuildBody, kept so that bodies coming back do not allocate.
+    std::vector<Collider*> _buildFound;
+    std::vector<Collider*> _buildTaken;
+    BodyDesc _buildDesc;
 };
 
 // The static facade over the current engine's physics system, for game code.

@@ -23,11 +23,11 @@ void Rigidbody::OnEnable() {
 }
 
 void Rigidbody::OnDisable() {
-    _system->UnbindBody(this);
+    _system->UnbindBody(this, true);
 }
 
 void Rigidbody::OnDestroy() {
-    if (_system) _system->UnbindBody(this);
+    if (_system) _system->UnbindBody(this, false);
 }
 
 RigidBody* Rigidbody::Built() const {

@@ -138,6 +138,9 @@ private:
     glm::vec3 _pendingAngularVelocity{0.0f};
 
     RigidBody* _body = nullptr;
+    // The body kept out of the world while this component is disabled or inactive, brought
+    // back when it is enabled again (when its colliders are still the same).
+    RigidBody* _parked = nullptr;
     std::vector<Collider*> _colliders;     // attached, bound
     std::vector<JointComponent*> _joints;  // bound joints on or to this body
     bool _queued = false;

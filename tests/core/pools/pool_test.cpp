@@ -1,7 +1,9 @@
 #include "core/pools/pool.h"
 
+#include "engine/animation/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "tests/engine/animation/animation_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +364,37 @@ TEST_F(PoolTest, APoolWithoutATemplateSaysSo) {
     pool->Setup(ArrowTemplate(), 2);
     Frame();
     EXPECT_EQ(pool->AllCount(), 2u);
+}
+
+// A pooled figure's animator finds its bones when the pool makes the instance (so that its
+// first frame out in play does not), and the bones it found are that instance's own.
+TEST_F(PoolTest, PooledAnimatorsFindTheirBonesWhenTheInstanceIsMade) {
+    using namespace engine::testing;
+    auto controller = std::make_shared<engine::AnimatorControllerAsset>();
+    engine::AnimatorLayer layer;
+    layer.states = {ClipState("Hold", HoldClip("hold", 1.0f))};
+    controller->layers.push_back(std::move(layer));
+    controller->Validate();
+    engine::Template figure{"Figure", [controller](SceneObject& root) {
+                                root.GetEngine().CreateObject("Bone", &root.GetTransform());
+                                root.AddComponent<engine::Animator>(controller);
+                            }};
+    Pool* pool = Pool::Create(figure, 2, "Figures");
+    Frame();  // the pre-warm
+    ASSERT_EQ(pool->DisabledCount(), 2u);
+    for (SceneObject* o : pool->DisabledItems())
+        EXPECT_TRUE(o->GetComponent<engine::Animator>()->BonesBound()) << o->Name();
+    SceneObject* out = pool->Get();
+    SceneObject* grown = pool->Get();
+    SceneObject* made = pool->Get();  // none free: made now, bound as well
+    ASSERT_TRUE(out && grown && made);
+    EXPECT_TRUE(made->GetComponent<engine::Animator>()->BonesBound());
+    pool->Return(grown);
+    Frame();
+    auto boneX = [](SceneObject* o) { return o->GetTransform().Find("Bone")->LocalPosition().x; };
+    EXPECT_NEAR(boneX(out), 1.0f, 1e-5f);
+    EXPECT_NEAR(boneX(made), 1.0f, 1e-5f);
+    EXPECT_EQ(boneX(grown), 0.0f) << "a free instance is not posed";
 }
 
 }  // namespace
