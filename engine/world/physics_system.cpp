@@ -110,7 +110,8 @@ void PhysicsSystem::Flush() {
     _flushing = true;
     for (int round = 0; round < 8; ++round) {
         if (_dueBodies.empty() && _dueColliders.empty() && !_jointsDue) break;
-        std::vector<Ref<Rigidbody>> bodies;
+        // The lists swap with kept ones, so that neither loses its room.
+        std::vector<Ref<Rigidbody>>& bodies = _flushBodies;
         bodies.swap(_dueBodies);
         for (const auto& ref : bodies) {
             Rigidbody* rb = ref.Get();
@@ -118,7 +119,8 @@ void PhysicsSystem::Flush() {
             rb->_queued = false;
             if (rb->IsActiveAndEnabled() && !rb->_body) BuildBody(rb);
         }
-        std::vector<Ref<Collider>> colliders;
+        bodies.clear();
+        std::vector<Ref<Collider>>& colliders = _flushColliders;
         colliders.swap(_dueColliders);
         for (const auto& ref : colliders) {
             Collider* c = ref.Get();
@@ -126,9 +128,10 @@ void PhysicsSystem::Flush() {
             c->_queued = false;
             if (c->IsActiveAndEnabled() && !c->_handle) AttachCollider(c);
         }
+        colliders.clear();
         if (_jointsDue) {
             _jointsDue = false;
-            std::vector<Ref<JointComponent>> joints;
+            std::vector<Ref<JointComponent>>& joints = _flushJoints;
             joints.swap(_waitingJoints);
             for (const auto& ref : joints) {
                 JointComponent* j = ref.Get();
@@ -136,6 +139,7 @@ void PhysicsSystem::Flush() {
                 j->_waiting = false;
                 if (j->IsActiveAndEnabled() && !j->_joint && !j->_broken) MakeJoint(j);
             }
+            joints.clear();
         }
     }
     _flushing = false;

@@ -135,6 +135,10 @@ private:
     std::vector<Ref<Rigidbody>> _dueBodies;
     std::vector<Ref<Collider>> _dueColliders;
     std::vector<Ref<JointComponent>> _waitingJoints;
+    // What a flush round works through, swapped with the lists above.
+    std::vector<Ref<Rigidbody>> _flushBodies;
+    std::vector<Ref<Collider>> _flushColliders;
+    std::vector<Ref<JointComponent>> _flushJoints;
     std::vector<PendingEvent> _events;      // translated after the step
     std::vector<PendingEvent> _delivering;  // being delivered
     std::vector<Behaviour*> _receivers;     // scratch of Deliver, kept to spare allocations
