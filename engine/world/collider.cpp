@@ -43,11 +43,13 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
-    _system->UnbindCollider(this);
+    _system->UnbindCollider(this, true);
 }
 
 void Collider::OnDestroy() {
-    if (_system) _system->UnbindCollider(this);
+    if (!_system) return;
+    _system->UnbindCollider(this);
+    _system->DropParkedStatic(this);
 }
 
 void Collider::ShapeChanged() {

@@ -70,7 +70,9 @@ private:
 
     PhysicsCollider* _handle = nullptr;
     RigidBody* _staticBody = nullptr;  // owned while static
-    Rigidbody* _attached = nullptr;    // while part of a body
+    // The static body kept out of the world while this collider is switched off.
+    RigidBody* _parkedStatic = nullptr;
+    Rigidbody* _attached = nullptr;  // while part of a body
     bool _queued = false;
     unsigned _seenVersion = 0;    // transform version the static body was posed from
     glm::vec3 _bakedScale{1.0f};  // world scale the shape was built with

@@ -197,6 +197,7 @@ void PhysicsSystem::BuildBody(Rigidbody* rb) {
             continue;
         }
         if (c->_handle) UnbindCollider(c);  // was static, or on a body further up
+        DropParkedStatic(c);
         d.colliders.push_back(std::move(cd));
         taken.push_back(c);
     }
@@ -261,6 +262,7 @@ void PhysicsSystem::AttachCollider(Collider* c) {
                 o.Name(), rb->GetSceneObject().Name());
             return;
         }
+        DropParkedStatic(c);
         PhysicsCollider* handle = rb->_body->AddCollider(cd);
         if (!handle) return;
         handle->SetUserData(c);
@@ -273,13 +275,24 @@ void PhysicsSystem::AttachCollider(Collider* c) {
     const glm::vec3 scale = AbsScale(t);
     ColliderDesc cd;
     if (!c->Describe(scale, cd)) return;
-    BodyDesc d;
+    BodyDesc& d = _staticDesc;
     d.type = BodyType::Static;
     d.position = t.Position();
     d.rotation = t.Rotation();
     d.layer = ClampLayer(o.Layer());
-    d.colliders = {cd};
-    RigidBody* body = _world->CreateBody(d);
+    d.colliders.clear();
+    d.colliders.push_back(std::move(cd));
+    // The body kept since the collider was switched off comes back when its shape fits.
+    RigidBody* body = nullptr;
+    if (RigidBody* parked = c->_parkedStatic) {
+        c->_parkedStatic = nullptr;
+        if (_world->RestoreBody(parked, d))
+            body = parked;
+        else
+            _world->DestroyBody(parked);
+    }
+    if (!body) body = _world->CreateBody(d);
+    d.colliders.clear();
     if (!body) {
         Log::Error("Collider on \"{}\": the static body could not be made", o.Name());
         return;
@@ -327,7 +340,13 @@ void PhysicsSystem::MakeJoint(JointComponent* j) {
     if (b) b->_joints.push_back(j);
 }
 
-void PhysicsSystem::UnbindCollider(Collider* c) {
+void PhysicsSystem::DropParkedStatic(Collider* c) {
+    if (!c->_parkedStatic) return;
+    _world->DestroyBody(c->_parkedStatic);
+    c->_parkedStatic = nullptr;
+}
+
+void PhysicsSystem::UnbindCollider(Collider* c, bool park) {
     if (!c->_handle) return;
     if (Rigidbody* rb = c->_attached;
         rb && rb->_body && !rb->GetSceneObject().ActiveInHierarchy()) {
@@ -340,7 +359,14 @@ void PhysicsSystem::UnbindCollider(Collider* c) {
         if (rb->_body) rb->_body->RemoveCollider(c->_handle);
         Erase(rb->_colliders, c);
     } else if (c->_staticBody) {
-        _world->DestroyBody(c->_staticBody);
+        if (park) {
+            DropParkedStatic(c);
+            c->_handle->SetUserData(nullptr);
+            _world->ParkBody(c->_staticBody);
+            c->_parkedStatic = c->_staticBody;
+        } else {
+            _world->DestroyBody(c->_staticBody);
+        }
         const int i = c->_staticIndex;
         if (i >= 0 && i < static_cast<int>(_statics.size()) && _statics[i] == c) {
             _statics[i] = _statics.back();

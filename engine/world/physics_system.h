@@ -119,7 +119,9 @@ private:
     void BuildBody(Rigidbody* rb);
     void AttachCollider(Collider* c);
     void MakeJoint(JointComponent* j);
-    void UnbindCollider(Collider* c);
+    // `park`: a static collider's body is kept out of the world for its return.
+    void UnbindCollider(Collider* c, bool park = false);
+    void DropParkedStatic(Collider* c);
     // `park`: the body is kept out of the world for the component's return (disabled,
     // deactivated); else destroyed with any body kept so (the component destroyed).
     void UnbindBody(Rigidbody* rb, bool park);
@@ -150,6 +152,7 @@ private:
     std::vector<Collider*> _buildFound;
     std::vector<Collider*> _buildTaken;
     BodyDesc _buildDesc;
+    BodyDesc _staticDesc;  // of AttachCollider
 };
 
 // The static facade over the current engine's physics system, for game code.

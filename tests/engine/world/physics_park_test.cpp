@@ -196,5 +196,47 @@ TEST(WorldPark, JointsComeBackJoiningTheSameBodies) {
     EXPECT_NEAR(chain.links[0]->GetTransform().Position().y, 0.25f, 0.1f);
 }
 
+TEST(WorldPark, AStaticColliderSwitchedOffIsKeptAndComesBackWhereItWasPut) {
+    Engine engine;
+    std::vector<std::string> log;
+    Floor(engine);
+    SceneObject* shelf = StaticBox(engine, "Shelf", {0, 2, 0}, {4, 0.2f, 4});
+    SceneObject* box = DynamicBox(engine, "Box", {0, 3, 0}, glm::vec3(0.5f));
+    box->AddComponent<Listener>("box", &log);
+    engine.Run(30, kFrame);
+    ASSERT_EQ(CountOf(log, "box enter Shelf"), 1u);
+    EXPECT_NEAR(box->GetTransform().Position().y, 2.35f, 0.03f);
+    PhysicsWorld& world = WorldOf(engine);
+
+    shelf->SetActive(false);
+    EXPECT_EQ(world.ParkedBodyCount(), 1);
+    EXPECT_EQ(PhysicsSystem::Of(engine).StaticColliderCount(), 1);  // the floor
+    engine.Run(60, kFrame);
+    EXPECT_EQ(CountOf(log, "box exit Shelf"), 0u) << "dropped, as a destroyed one";
+    EXPECT_NEAR(box->GetTransform().Position().y, 0.25f, 0.03f) << "fell to the floor";
+
+    // Moved while off, it comes back at its new place only.
+    shelf->GetTransform().SetPosition({5, 1, 0});
+    shelf->SetActive(true);
+    PhysicsHit hit;
+    ASSERT_TRUE(Physics::Raycast({5, 5, 0}, {0, -1, 0}, hit, 10.0f));
+    EXPECT_EQ(hit.collider, shelf->GetComponent<BoxCollider>());
+    EXPECT_EQ(world.ParkedBodyCount(), 0) << "the kept body came back";
+    EXPECT_NEAR(hit.point.y, 1.1f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10.0f));
+    EXPECT_EQ(hit.collider, box->GetComponent<BoxCollider>()) << "nothing left at the old place";
+
+    // Dropped onto it, a box lands on the shelf again; destroyed while off, it leaves nothing.
+    box->GetTransform().SetPosition({5, 2, 0});
+    engine.Run(30, kFrame);
+    EXPECT_EQ(CountOf(log, "box enter Shelf"), 2u);
+    EXPECT_NEAR(box->GetTransform().Position().y, 1.35f, 0.03f);
+    shelf->SetActive(false);
+    engine.Destroy(shelf);
+    engine.Step(kFrame);
+    EXPECT_EQ(world.ParkedBodyCount(), 0);
+    EXPECT_EQ(world.BodyCount(), 2);  // the floor and the box
+}
+
 }  // namespace
 }  // namespace engine
