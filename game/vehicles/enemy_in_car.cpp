@@ -20,9 +20,11 @@ void EnemyInCar::SetRagdollLayer(const char* layer) {
     if (index < 0) return;
     EnemyBase* body = GetEnemyBase();
     if (!body) return;
-    std::vector<engine::Rigidbody*> bodies;
+    std::vector<engine::Rigidbody*>& bodies = _ragdollScratch;
+    bodies.clear();
     body->GetSceneObject().GetComponentsInChildren(bodies, true);
     for (engine::Rigidbody* rb : bodies) rb->GetSceneObject().SetLayer(index);
+    bodies.clear();
 }
 
 void EnemyInCar::Init() {

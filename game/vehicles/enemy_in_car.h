@@ -8,9 +8,12 @@
 
 #include <glm/vec2.hpp>
 
+#include <vector>
+
 namespace engine {
 class ParticleSystem;
-}
+class Rigidbody;
+}  // namespace engine
 
 namespace fletch {
 
@@ -50,6 +53,7 @@ private:
     void SetRagdollLayer(const char* layer);
     Parts _parts;
     float _timeToChangeEmotion = 0.0f;
+    std::vector<engine::Rigidbody*> _ragdollScratch;  // kept: a rider is set up every ride
 };
 
 }  // namespace fletch
