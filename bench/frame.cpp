@@ -7,6 +7,8 @@
 // rendered frame from the renderer's own counters.
 //
 //   bench_frame [--frames N] [--no-draw]
+//   bench_frame --case I [--frames N] [--no-draw] [--trace N]   one case; --trace prints the
+//                                     call stacks of the first N allocations measured
 //
 // A case is a level file written into a scratch copy of the data folder: the heaviest station
 // moved to the front (the character starts on it), or the first station of the super-shot
@@ -147,12 +149,16 @@ struct Result {
 
 // The measured frames, in a function of their own so that an instruction profile can count
 // them alone: `valgrind --tool=callgrind --toggle-collect='*MeasureFrames*'` (see README.md).
+// Allocation stacks to print from the measured frames (`--trace N`).
+int g_trace = 0;
+
 [[gnu::noinline]] void MeasureFrames(engine::Engine& e, int frames, Result& r) {
     engine::PhysicsSystem& physics = engine::PhysicsSystem::Of(e);
     std::vector<double> frameUs, physicsUs;
     frameUs.reserve(static_cast<size_t>(frames));
     physicsUs.reserve(static_cast<size_t>(frames));
     const long long alloc0 = bench::Allocations();
+    bench::g_traceAllocations = g_trace;
     for (int f = 0; f < frames; ++f) {
         const double p0 = physics.StepWallSeconds();
         const auto t0 = Clock::now();
@@ -160,6 +166,7 @@ struct Result {
         frameUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         physicsUs.push_back((physics.StepWallSeconds() - p0) * 1e6);
     }
+    bench::g_traceAllocations = 0;
     r.allocs = static_cast<double>(bench::Allocations() - alloc0) /
                static_cast<double>(std::max(frames, 1));
     r.frameMedian = Percentile(frameUs, 0.5);
@@ -254,8 +261,11 @@ int main(int argc, char** argv) {
             draw = false;
         else if (!std::strcmp(argv[i], "--case") && i + 1 < argc)
             only = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--trace") && i + 1 < argc)
+            g_trace = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: bench_frame [--frames N] [--no-draw]\n");
+            std::fprintf(stderr,
+                         "usage: bench_frame [--frames N] [--no-draw] [--case I [--trace N]]\n");
             return 2;
         }
     }

@@ -68,11 +68,19 @@ size_t AnimationEventListeners::Count() const {
 
 void AnimationEventListeners::Invoke(const AnimationEvent& e) {
     // A copy: handlers may add or remove listeners; removed ones are skipped by id.
-    const std::vector<Entry> snapshot = _entries;
+    std::vector<Entry> nested;
+    const bool outer = !_invoking;
+    std::vector<Entry>& snapshot = outer ? _snapshot : nested;
+    snapshot.assign(_entries.begin(), _entries.end());
+    _invoking = true;
     for (const Entry& entry : snapshot) {
         const bool stillThere = std::any_of(_entries.begin(), _entries.end(),
                                             [&](const Entry& x) { return x.id == entry.id; });
         if (stillThere) (*entry.fn)(e);
+    }
+    if (outer) {
+        _invoking = false;
+        snapshot.clear();  // lets go of the handlers; the capacity stays
     }
 }
 
@@ -437,9 +445,15 @@ void Animator::QueueEvents(const AnimationClip& clip, double from, double to, bo
             _queue.push_back({&clip, &e, at + static_cast<double>(n)});
         }
     }
-    // Deliver in time order when several events or loops were passed at once.
-    std::stable_sort(_queue.begin() + static_cast<std::ptrdiff_t>(before), _queue.end(),
-                     [](const Queued& a, const Queued& b) { return a.at < b.at; });
+    // Deliver in time order when several events or loops were passed at once: a stable
+    // insertion sort, as the few events of one advance need no buffer (std::stable_sort
+    // would allocate one every time).
+    for (size_t i = before + 1; i < _queue.size(); ++i) {
+        const Queued q = _queue[i];
+        size_t j = i;
+        for (; j > before && q.at < _queue[j - 1].at; --j) _queue[j] = _queue[j - 1];
+        _queue[j] = q;
+    }
 }
 
 bool Animator::ExitTimeReached(const AnimatorTransition& t, double previous, double now) {
@@ -632,8 +646,21 @@ void Animator::Advance(float seconds) {
     ApplyPose();
 
     if (_queue.empty()) return;
-    std::vector<Queued> queue;
+    // Swapped with a list kept from advance to advance, so steady events allocate nothing;
+    // a delivery begun from inside a handler takes a list of its own.
+    std::vector<Queued> nested;
+    const bool outer = !_isDelivering;
+    std::vector<Queued>& queue = outer ? _delivering : nested;
+    queue.clear();
     queue.swap(_queue);
+    _isDelivering = true;
+    struct Done {
+        Animator& a;
+        bool outer;
+        ~Done() {
+            if (outer) a._isDelivering = false;
+        }
+    } const done{*this, outer};
     for (const Queued& q : queue) {
         AnimationEvent e;
         e.name = q.key->name;

@@ -74,6 +74,10 @@ private:
         std::shared_ptr<Handler> fn;
     };
     std::vector<Entry> _entries;
+    // The listeners of the event being delivered, kept from event to event so that steady
+    // events allocate nothing (an event raised from inside a handler takes its own copy).
+    std::vector<Entry> _snapshot;
+    bool _invoking = false;
     Id _next = 1;
 };
 
@@ -230,6 +234,8 @@ private:
     mutable std::vector<float> _thresholdScratch;     // a 1-D tree's thresholds while weighing
     mutable std::vector<glm::vec2> _positionScratch;  // a 2-D tree's positions while weighing
     std::vector<Queued> _queue;
+    std::vector<Queued> _delivering;  // the events being delivered; keeps its capacity
+    bool _isDelivering = false;
     float _speed = 1;
     AnimatorUpdateMode _updateMode = AnimatorUpdateMode::Normal;
     mutable std::set<std::string, std::less<>> _reported;

@@ -90,7 +90,7 @@ void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo
                                 const btVector3& aabbMax) {
     const LayerMask layers = _rayLayers;
     _rayLayers = 0;
-    if (!useLayerTrees || layers == 0 || std::popcount(layers) > kMaxTreeLayers) {
+    if (layers == 0 || (layers & ~treeLayers) != 0 || std::popcount(layers) > kMaxTreeLayers) {
         btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
         return;
     }

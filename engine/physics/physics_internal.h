@@ -72,8 +72,9 @@ public:
     // The layers the next ray walks, set by a query around its one rayTest; 0 (and any mask
     // naming more than kMaxTreeLayers layers) walks the whole broad phase.
     void SetRayLayers(LayerMask mask) { _rayLayers = mask; }
-    // Off: every ray walks the whole broad phase (the trees are kept all the same).
-    bool useLayerTrees = true;
+    // Rays walk trees only when every layer of their mask is one of these (PhysicsWorld::
+    // SetLayerTrees); others walk the whole broad phase.
+    LayerMask treeLayers = kAllLayers;
     // Whether the layer has a tree (for tests).
     bool HasTree(int layer) const { return layer >= 0 && layer < kLayerCount && _trees[layer]; }
 

@@ -609,12 +609,12 @@ std::span<const ContactEvent> PhysicsWorld::Events() const {
     return _impl->events;
 }
 
-void PhysicsWorld::SetLayerTrees(bool use) {
-    _impl->broadphase.useLayerTrees = use;
+void PhysicsWorld::SetLayerTrees(LayerMask layers) {
+    _impl->broadphase.treeLayers = layers;
 }
 
-bool PhysicsWorld::UsesLayerTrees() const {
-    return _impl->broadphase.useLayerTrees;
+LayerMask PhysicsWorld::LayerTrees() const {
+    return _impl->broadphase.treeLayers;
 }
 
 int PhysicsWorld::BodyCount() const {

@@ -223,13 +223,15 @@ public:
     Vehicle* CreateVehicle(const VehicleDesc& desc);
     void DestroyVehicle(Vehicle* vehicle);
 
-    // Rays whose layer mask names at most three layers walk a tree of those layers' objects
-    // alone (made on the first such ray, then kept in step with the world) instead of the
-    // whole broad phase: a ray against the scenery skips the bodies of other layers near it.
-    // The answers are the same either way (on a tie between two colliders at the very same
-    // distance either may come first); off walks the whole broad phase, for comparison.
-    void SetLayerTrees(bool use);
-    bool UsesLayerTrees() const;
+    // Rays whose layer mask names at most three layers, all of them in `layers`, walk a tree
+    // of those layers' objects alone (made on the first such ray, then kept in step with the
+    // world) instead of the whole broad phase: a ray against the scenery skips the bodies of
+    // other layers near it. Worth it for layers that mostly stand still (a tree of bodies
+    // that move every step costs more to keep than it saves). The answers are the same
+    // either way (on a tie between two colliders at the very same distance either may come
+    // first); 0 walks the whole broad phase always. Every layer unless set.
+    void SetLayerTrees(LayerMask layers);
+    LayerMask LayerTrees() const;
 
     // maxDistance may be infinite (capped at 10 km). Rays starting inside a convex collider
     // do not hit it.

@@ -337,7 +337,11 @@ Sequence Tweens::Sequence() {
     Slot& s = sys.At(index);
     s.isSequence = true;
     s.ease = Ease::Linear;
-    s.Emplace<SequenceBody>();
+    SequenceBody& body = s.Emplace<SequenceBody>();
+    if (!sys._spareChildren.empty()) {
+        body.children.swap(sys._spareChildren.back());
+        sys._spareChildren.pop_back();
+    }
     return engine::Sequence(index, s.generation);
 }
 

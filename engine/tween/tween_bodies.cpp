@@ -48,7 +48,9 @@ ShakeBody::ShakeBody(Transform& t, float duration, const glm::vec3& strength, in
                      float randomness, bool fadeOut)
     : _target(t), _strength(strength), _randomness(randomness), _fadeOut(fadeOut) {
     const int count = std::max(2, static_cast<int>(std::lround(vibrato * duration)));
-    _offsets.resize(static_cast<size_t>(count), glm::vec3(0.0f));
+    _count = static_cast<size_t>(count);
+    if (_count > kFewOffsets) _many.resize(_count, glm::vec3(0.0f));
+    std::fill(Offsets(), Offsets() + _count, glm::vec3(0.0f));
 }
 
 bool ShakeBody::Start(const StartContext&) {
@@ -66,11 +68,12 @@ bool ShakeBody::Start(const StartContext&) {
     glm::vec3 dir(0.0f);
     for (int tries = 0; tries < 16 && mask != glm::vec3(0.0f) && dir == glm::vec3(0.0f); ++tries)
         dir = masked(rng.OnUnitSphere());
-    const size_t n = _offsets.size();
+    const size_t n = _count;
+    glm::vec3* offsets = Offsets();
     for (size_t i = 0; i + 1 < n; ++i) {
         const float amplitude =
             _fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(n - 1) : 1.0f;
-        _offsets[i] = dir * _strength * amplitude;
+        offsets[i] = dir * _strength * amplitude;
         // Mostly back the other way, turned off that line by up to `randomness` degrees.
         glm::vec3 next = -dir;
         if (_randomness > 0) {
@@ -83,17 +86,18 @@ bool ShakeBody::Start(const StartContext&) {
         const glm::vec3 m = masked(next);
         dir = m != glm::vec3(0.0f) ? m : -dir;
     }
-    _offsets[n - 1] = glm::vec3(0.0f);
+    offsets[n - 1] = glm::vec3(0.0f);
     return true;
 }
 
 void ShakeBody::Apply(float eased, int64_t) {
-    const size_t n = _offsets.size();
+    const size_t n = _count;
+    const glm::vec3* offsets = Offsets();
     const float u = std::clamp(eased, 0.0f, 1.0f) * static_cast<float>(n);
     const size_t i = std::min(static_cast<size_t>(u), n - 1);
     const float f = std::min(u - static_cast<float>(i), 1.0f);
-    const glm::vec3 from = i == 0 ? glm::vec3(0.0f) : _offsets[i - 1];
-    _target.t->SetLocalPosition(_base + from + (_offsets[i] - from) * f);
+    const glm::vec3 from = i == 0 ? glm::vec3(0.0f) : offsets[i - 1];
+    _target.t->SetLocalPosition(_base + from + (offsets[i] - from) * f);
 }
 
 // Path -------------------------------------------------------------------------------------

@@ -178,7 +178,13 @@ private:
     float _randomness;  // degrees
     bool _fadeOut;
     glm::vec3 _base{0.0f};
-    std::vector<glm::vec3> _offsets;  // sized at creation; the last is zero
+    // The offsets, the last zero: a short shake (a camera's bump) keeps them in the body
+    // itself so that shaking allocates nothing; a longer one sizes a vector at creation.
+    static constexpr size_t kFewOffsets = 8;
+    size_t _count = 0;
+    glm::vec3 _few[kFewOffsets];
+    std::vector<glm::vec3> _many;
+    glm::vec3* Offsets() { return _count <= kFewOffsets ? _few : _many.data(); }
 };
 
 // A Catmull-Rom path through points, walked by arc length.

@@ -90,6 +90,7 @@ void ResetSlot(Slot& s) {
 }  // namespace
 
 TweenSystem::TweenSystem() {
+    _spareChildren.reserve(kMaxSpareChildLists);
     _free.reserve(kChunkSize);
     _dead.reserve(kChunkSize);
     _recycling.reserve(kChunkSize);
@@ -522,7 +523,15 @@ void TweenSystem::Recycle() {
     DepthGuard guard(_callDepth);
     _recycling.swap(_dead);
     for (uint32_t index : _recycling) {
-        ResetSlot(At(index));
+        Slot& s = At(index);
+        // A finished sequence's children list, emptied, goes to the next sequence made: a
+        // guard's turn cycle makes a new sequence every turn without allocating.
+        if (s.isSequence && s.body && _spareChildren.size() < kMaxSpareChildLists) {
+            std::vector<Child>& children = s.Seq().children;
+            children.clear();
+            _spareChildren.push_back(std::move(children));
+        }
+        ResetSlot(s);
         _free.push_back(index);
     }
     _recycling.clear();

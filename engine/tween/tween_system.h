@@ -14,7 +14,8 @@ namespace engine {
 
 namespace tween_detail {
 struct Chunk;
-}
+struct Child;
+}  // namespace tween_detail
 
 class TweenSystem final : public EngineSystem {
 public:
@@ -100,6 +101,9 @@ private:
     std::vector<uint32_t> _free;
     std::vector<uint32_t> _dead;  // killed, to be recycled when no callback runs
     std::vector<uint32_t> _recycling;
+    // Emptied children lists of finished sequences, for the next sequences made.
+    static constexpr size_t kMaxSpareChildLists = 64;
+    std::vector<std::vector<tween_detail::Child>> _spareChildren;
     std::vector<ActiveEntry> _active;
     int _callDepth = 0;
     bool _updating = false;

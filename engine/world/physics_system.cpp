@@ -69,6 +69,12 @@ SceneObject& Collision::GetSceneObject() const {
 PhysicsSystem::PhysicsSystem(Engine& engine)
     : _engine(engine), _world(std::make_unique<PhysicsWorld>()) {
     _world->Layers().Register("EnemyRagdoll");
+    // Room for a crowded station's ragdoll colliders in reach of one sphere, so that the
+    // search does not grow the list during play.
+    _overlapScratch.reserve(256);
+    // Sight rays against the scenery ("Default") walk a tree of the scenery alone; ragdoll
+    // bodies move every step, and a tree of them costs the step more than it saves the rays.
+    _world->SetLayerTrees(LayerBit(0));
 }
 
 PhysicsSystem::~PhysicsSystem() = default;

@@ -62,7 +62,12 @@ LevelPreset* CurrentStationOf(const Enemy& enemy) {
 
 }  // namespace
 
-Enemy::Enemy() = default;
+Enemy::Enemy() {
+    // A move rarely carries more than a couple of completion callbacks; room for them up
+    // front keeps a patrol's first legs from growing the lists during play.
+    _onCompleteMovement.reserve(4);
+    _completingMovement.reserve(4);
+}
 Enemy::~Enemy() = default;
 
 template <class T>
@@ -269,9 +274,19 @@ void Enemy::CompleteMovement() {
     if (engine::NavMeshAgent* agent = Agent()) {
         if (agent->IsOnNavMesh()) agent->ResetPath();
     }
-    std::vector<MovementCallback> callbacks = std::move(_onCompleteMovement);
-    _onCompleteMovement.clear();
+    // Swapped with a list kept from move to move, so that a patrol's legs allocate nothing;
+    // a movement completed from inside a callback takes a list of its own.
+    std::vector<MovementCallback> nested;
+    const bool outer = !_isCompletingMovement;
+    std::vector<MovementCallback>& callbacks = outer ? _completingMovement : nested;
+    callbacks.clear();
+    callbacks.swap(_onCompleteMovement);
+    _isCompletingMovement = true;
     for (MovementCallback& callback : callbacks) callback(*this);
+    if (outer) {
+        _isCompletingMovement = false;
+        callbacks.clear();
+    }
     SetAnimationTrigger(EnemyAnimationType::Idle);
 }
 

@@ -362,6 +362,8 @@ private:
     std::optional<glm::vec3> _followPoint;
     engine::Ref<engine::SceneObject> _followObject;  // by its transform
     std::vector<MovementCallback> _onCompleteMovement;
+    std::vector<MovementCallback> _completingMovement;  // being called; keeps its capacity
+    bool _isCompletingMovement = false;
     bool _isNearAlertButton = false;
     engine::Tween _alertTurn;
     engine::Tween _delayForPushinhAlertButton;

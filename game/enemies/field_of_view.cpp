@@ -139,6 +139,12 @@ void FieldOfView::TakeDefaultMasks() {
 
 void FieldOfView::Awake() {
     TakeDefaultMasks();
+    // Room for a crowded station (16 guards of 11 ragdoll colliders) and a drawn fan with
+    // its edge points, so that the lists do not grow during play.
+    _candidates.reserve(192);
+    _visibleTargets.reserve(192);
+    _visibleLives.reserve(192);
+    _viewPoints.reserve(128);
     _viewMesh = std::make_shared<engine::Mesh>();
     _viewMesh->SetDynamic(true);
     engine::SceneObject* fan = GetEngine().CreateObject("ViewMesh", &GetTransform());

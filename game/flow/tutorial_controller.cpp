@@ -133,17 +133,27 @@ void InfinityFinger::OnDestroy() {
     _loop.Kill();
 }
 
-std::string TutorialController::GetKeyName(TutorialState state) {
+namespace {
+
+// The preference key of a lesson, as a view of a literal: enemy cars ask every step, and a
+// key built as a string would cost a heap allocation each time.
+std::string_view KeyOf(TutorialState state) {
     return state == TutorialState::FirstShoot ? "TutorialState.FirstShoot"
                                               : "TutorialState.FirstShootOnLevelWithCar";
 }
 
+}  // namespace
+
+std::string TutorialController::GetKeyName(TutorialState state) {
+    return std::string(KeyOf(state));
+}
+
 bool TutorialController::IsComplete(TutorialState state) {
-    return engine::Prefs::GetInt(GetKeyName(state), 0) == 1;
+    return engine::Prefs::GetInt(KeyOf(state), 0) == 1;
 }
 
 void TutorialController::SetComplete(TutorialState state) {
-    engine::Prefs::SetInt(GetKeyName(state), 1);
+    engine::Prefs::SetInt(KeyOf(state), 1);
 }
 
 }  // namespace fletch

@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/rig/rig_parts.h"
 #include "engine/scene/mesh_renderer.h"
 #include "engine/scene/particle_system.h"
@@ -22,9 +23,13 @@
 #include "game/progression/loot_keys_manager.h"
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace fletch {
 namespace {
@@ -158,57 +163,74 @@ void KeyCage::OnDestroy() {
     // A flying key hangs under the station and goes with the level.
 }
 
+namespace {
+
+// Boxes of one colour merged into one mesh: a cage is five draws, not one per bar.
+struct CageBox {
+    glm::vec3 size;  // metres
+    glm::vec3 at;    // metres, centre in the part's frame
+};
+
+engine::MeshRenderer& MergedPart(engine::Engine& e, engine::Transform& parent,
+                                 const std::string& name, const std::vector<CageBox>& boxes,
+                                 const glm::vec4& colour, const glm::vec3& at) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->name = name;
+    for (const CageBox& b : boxes) {
+        const glm::mat4 m = glm::translate(glm::mat4(1.0f), b.at);
+        mesh->Append(*engine::rig::BoxMesh(b.size), m, 0);
+    }
+    return engine::rig::AddPart(e, parent, name, std::move(mesh),
+                                engine::rig::ColourMaterial(name, colour, 0.35f), at);
+}
+
+}  // namespace
+
 KeyCage* BuildKeyCage(engine::SceneObject& object, const KeyCageData& data) {
     (void)data;
     engine::Engine& e = object.GetEngine();
-    using engine::rig::BoxMesh;
-    using engine::rig::ColourMaterial;
     engine::Transform& root = object.GetTransform();
-    const auto part = [&](engine::Transform& parent, const std::string& name, glm::vec3 size,
-                          glm::vec4 colour, glm::vec3 at) {
-        return &engine::rig::AddPart(e, parent, name, BoxMesh(size),
-                                     ColourMaterial(name, colour, 0.35f), at)
-                    .GetSceneObject();
-    };
     const float w = kCageSize.x, h = kCageSize.y, d = kCageSize.z;
-    part(root, "Base", {w + 0.1f, 0.12f, d + 0.1f}, kFrameColour, {0, 0.06f, 0});
-    part(root, "Roof", {w + 0.1f, 0.1f, d + 0.1f}, kFrameColour, {0, h - 0.05f, 0});
-    // Bars on the sides and the back; the front is the door.
+    MergedPart(e, root, "Frame",
+               {{{w + 0.1f, 0.12f, d + 0.1f}, {0, 0.06f, 0}},
+                {{w + 0.1f, 0.1f, d + 0.1f}, {0, h - 0.05f, 0}}},
+               kFrameColour, {0, 0, 0});
+    // Bars on the sides and the back (the front is the door); they stop inside the roof so
+    // their tops never share its top face.
     const int perSide = 4;
+    const float barHeight = h - 0.06f;
+    std::vector<CageBox> bars;
     for (int i = 0; i < perSide; ++i) {
         const float u = -0.5f + (i + 0.5f) / perSide;
-        part(root, "BarLeft" + std::to_string(i), {kBar, h, kBar}, kBarColour,
-             {-w / 2, h / 2, u * d});
-        part(root, "BarRight" + std::to_string(i), {kBar, h, kBar}, kBarColour,
-             {w / 2, h / 2, u * d});
-        part(root, "BarBack" + std::to_string(i), {kBar, h, kBar}, kBarColour,
-             {u * w, h / 2, -d / 2});
+        bars.push_back({{kBar, barHeight, kBar}, {-w / 2, barHeight / 2, u * d}});
+        bars.push_back({{kBar, barHeight, kBar}, {w / 2, barHeight / 2, u * d}});
+        bars.push_back({{kBar, barHeight, kBar}, {u * w, barHeight / 2, -d / 2}});
     }
+    MergedPart(e, root, "Bars", bars, kBarColour, {0, 0, 0});
     // The door hinges on the roof's front edge.
     engine::SceneObject* door = e.CreateObject("Door", &root);
     door->GetTransform().SetLocalPosition({0.0f, h - 0.1f, d / 2});
+    std::vector<CageBox> doorBars;
     for (int i = 0; i < perSide; ++i) {
         const float u = -0.5f + (i + 0.5f) / perSide;
-        part(door->GetTransform(), "DoorBar" + std::to_string(i), {kBar, h - 0.2f, kBar},
-             kBarColour, {u * w, -(h - 0.2f) / 2, 0.0f});
+        doorBars.push_back({{kBar, h - 0.2f, kBar}, {u * w, -(h - 0.2f) / 2, 0.0f}});
     }
-    part(door->GetTransform(), "DoorLock", {0.16f, 0.18f, 0.08f}, kKeyColour,
-         {0.0f, -(h - 0.2f) * 0.55f, 0.05f});
+    MergedPart(e, door->GetTransform(), "DoorBars", doorBars, kBarColour, {0, 0, 0});
+    MergedPart(e, door->GetTransform(), "DoorLock", {{{0.16f, 0.18f, 0.08f}, {0, 0, 0}}},
+               kKeyColour, {0.0f, -(h - 0.2f) * 0.55f, 0.05f});
     // The key: a ring of four bars, a shaft and two teeth, gold and glowing a little.
     engine::SceneObject* key = e.CreateObject("Key", &root);
     key->GetTransform().SetLocalPosition({0.0f, h * 0.5f, 0.0f});
-    const glm::vec4 gold = kKeyColour;
-    for (auto* piece :
-         {part(key->GetTransform(), "KeyRingTop", {0.26f, 0.06f, 0.06f}, gold, {0, 0.26f, 0}),
-          part(key->GetTransform(), "KeyRingBottom", {0.26f, 0.06f, 0.06f}, gold, {0, 0.06f, 0}),
-          part(key->GetTransform(), "KeyRingLeft", {0.06f, 0.26f, 0.06f}, gold, {-0.1f, 0.16f, 0}),
-          part(key->GetTransform(), "KeyRingRight", {0.06f, 0.26f, 0.06f}, gold, {0.1f, 0.16f, 0}),
-          part(key->GetTransform(), "KeyShaft", {0.06f, 0.4f, 0.06f}, gold, {0, -0.17f, 0}),
-          part(key->GetTransform(), "KeyTooth0", {0.12f, 0.05f, 0.06f}, gold, {0.06f, -0.3f, 0}),
-          part(key->GetTransform(), "KeyTooth1", {0.09f, 0.05f, 0.06f}, gold, {0.05f, -0.2f, 0})}) {
-        if (auto* r = piece->GetComponent<engine::MeshRenderer>())
-            r->EditMaterial().emission = glm::vec3(0.45f, 0.33f, 0.05f);
-    }
+    engine::MeshRenderer& keyRenderer = MergedPart(e, key->GetTransform(), "KeyModel",
+                                                   {{{0.26f, 0.06f, 0.06f}, {0, 0.26f, 0}},
+                                                    {{0.26f, 0.06f, 0.06f}, {0, 0.06f, 0}},
+                                                    {{0.06f, 0.26f, 0.06f}, {-0.1f, 0.16f, 0}},
+                                                    {{0.06f, 0.26f, 0.06f}, {0.1f, 0.16f, 0}},
+                                                    {{0.06f, 0.4f, 0.06f}, {0, -0.17f, 0}},
+                                                    {{0.12f, 0.05f, 0.06f}, {0.06f, -0.3f, 0}},
+                                                    {{0.09f, 0.05f, 0.06f}, {0.05f, -0.2f, 0}}},
+                                                   kKeyColour, {0, 0, 0});
+    keyRenderer.EditMaterial().emission = glm::vec3(0.45f, 0.33f, 0.05f);
     // Shots hit the cage: a kinematic body tagged "Interact" on the layer projectiles kill.
     const int layer = engine::Physics::NameToLayer("EnemyRagdoll");
     if (layer >= 0) object.SetLayer(layer);

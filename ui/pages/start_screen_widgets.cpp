@@ -231,7 +231,9 @@ LevelGroupsData LevelProgression::ResetProgression(const LevelGroupPosition& whe
     LevelGroupsData group = where.group ? *where.group : LevelGroupsData{};
     const int index = std::max(0, where.indexLevelInGroup);
     // Tiles before the level's own are done; numbers as the player sees them (stored + 1).
-    _firstNumber = PrefsContainer::Level - index + 1;
+    // A level played out of turn (--level) can sit further into its chapter than the store
+    // has got: the numbers then start at 1 rather than going below it.
+    _firstNumber = std::max(1, static_cast<int>(PrefsContainer::Level) - index + 1);
     _levelsDone = index;
     if (!_hasLastGroup || !SameGroup(group, _lastGroupData)) SetNewGroup(group);
     ShowLevelsDone(index);

@@ -325,6 +325,28 @@ TEST_F(AnimatorTest, ListenerMayChangeTheAnimatorWhileEventsAreDelivered) {
     EXPECT_EQ(a->CurrentStateName(), "");
 }
 
+TEST_F(AnimatorTest, EventsRaisedFromInsideAHandlerAreDeliveredWholeAndTheOuterOneGoesOn) {
+    auto clip = HoldClip("clip", 0, 1.0f, true);
+    AddEvent(*clip, 0.5f, "E");
+    auto c = TwoStates();
+    c->layers[0].states[0].clip = clip;
+    auto* a = Make(c);
+    std::vector<std::string> seen;
+    bool nested = false;
+    a->OnAnimationEvent.Add([&](const AnimationEvent&) {
+        seen.push_back("first");
+        if (nested) return;
+        nested = true;
+        a->Advance(1.0f);  // one more pass: its event is delivered before this one goes on
+    });
+    a->OnAnimationEvent.Add([&](const AnimationEvent&) { seen.push_back("second"); });
+    a->Advance(0.75f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "first", "second", "second"}));
+    seen.clear();
+    a->Advance(1.0f);  // and the next advance delivers as before
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
+}
+
 TEST_F(AnimatorTest, EngineFrameAdvancesByGameTimeOrUnscaledTime) {
     auto* game = Make(TwoStates());
     Rig other(engine);

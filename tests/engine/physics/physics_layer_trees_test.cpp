@@ -29,10 +29,10 @@ struct Answer {
 
 Answer Cast(PhysicsWorld& world, glm::vec3 origin, glm::vec3 direction, float length,
             const QueryFilter& filter, bool trees) {
-    world.SetLayerTrees(trees);
+    world.SetLayerTrees(trees ? kAllLayers : 0);
     Answer a;
     a.hit = world.Raycast(origin, direction, length, a.h, filter);
-    world.SetLayerTrees(true);
+    world.SetLayerTrees(kAllLayers);
     return a;
 }
 

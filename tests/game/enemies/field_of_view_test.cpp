@@ -201,13 +201,15 @@ TEST_F(SightScene, TheSceneryTreeSeesWhatTheWholeWorldSees) {
 
     auto compare = [&](const std::string& when) {
         Physics::SyncTransforms();
-        world.SetLayerTrees(false);
+        const engine::LayerMask trees = world.LayerTrees();
+        EXPECT_NE(trees & engine::LayerBit(0), 0u) << "the scenery has its tree";
+        world.SetLayerTrees(0);
         fov->FindVisibleTargets();
         const std::vector<engine::Transform*> whole = fov->VisibleTargets();
         std::vector<ViewCastInfo> wholeRays;
         for (int k = 0; k <= 60; ++k)
             wholeRays.push_back(fov->GetViewCast(-25.0f + 50.0f * k / 60.0f, fov->ObstacleMask()));
-        world.SetLayerTrees(true);
+        world.SetLayerTrees(trees);
         fov->FindVisibleTargets();
         EXPECT_EQ(fov->VisibleTargets(), whole) << when;
         for (int k = 0; k <= 60; ++k) {

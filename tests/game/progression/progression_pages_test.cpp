@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/flow/level_manager.h"
 #include "game/player/main_character.h"
 #include "game/progression/progression.h"
 #include "ui/pages/pages.h"
@@ -92,6 +93,19 @@ TEST(StartPage, TheStripShowsTheChapterOfTheStoredLevel) {
         (chapter.dots == 6 ? sixWide : sevenWide) = r.width;
     }
     EXPECT_LT(sixWide, sevenWide * 0.95f) << "a chapter of six sits in a shorter track";
+}
+
+TEST(StartPage, ALevelPlayedOutOfTurnNumbersItsStripFromOne) {
+    // --level can start the fourth level of a chapter on a fresh store: the tiles before it
+    // would otherwise read 0, -1, -2.
+    GameScene g(0);
+    LevelStripView* strip = g.gm->GetTapToStart()->_levelProgression;
+    ASSERT_NE(strip, nullptr);
+    const LevelGroupPosition here = g.gm->GetLevelManager()->GetCurrentLevelGroups();
+    ASSERT_NE(here.group, nullptr);
+    strip->Show({here.group, 3});
+    EXPECT_EQ(strip->TileNumber(0), "1");
+    EXPECT_EQ(strip->TileNumber(3), "4");
 }
 
 struct WinScene : GameScene {
