@@ -278,21 +278,11 @@ void FieldOfView::FindVisibleTargets() {
     }
 
     // A target whose centre is outside the cone may still reach into it across an edge.
-    // Anything on the obstacle layers along the edge ray hides what it finds there. When no
-    // layer is both target and obstacle, the object an obstacle ray hits is never the one
-    // the target ray hits, so an obstacle on the edge settles it before the dearer target
-    // ray (the scenery has a tree of its own, the targets' layer walks every body).
-    const bool apart = (_targetMask & _obstacleMask) == 0;
     const float yaw = Yaw();
     for (const float angle : {yaw - halfAngle, yaw + halfAngle}) {
-        std::optional<ViewCastInfo> first;
-        if (apart) {
-            first = GetViewCast(angle, _obstacleMask);
-            if (first->IsHit) continue;
-        }
         const ViewCastInfo onTarget = GetViewCast(angle, _targetMask);
         if (!onTarget.IsHit || !onTarget.HitObject) continue;
-        const ViewCastInfo onObstacle = first ? *first : GetViewCast(angle, _obstacleMask);
+        const ViewCastInfo onObstacle = GetViewCast(angle, _obstacleMask);
         if (onObstacle.IsHit && onObstacle.HitObject != onTarget.HitObject) continue;
         engine::Transform& target = onTarget.HitObject->GetTransform();
         if (std::find(_visibleTargets.begin(), _visibleTargets.end(), &target) ==
