@@ -301,6 +301,7 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settin
     }
     SetAvoidanceQualities(*w.crowd);
     *w.crowd->getEditableFilter(0) = w.filter;
+    w.searches.reserve(32);  // no allocation in play for the searches kept in mind
     return true;
 }
 
