@@ -23,6 +23,8 @@
 #include "ui/pause_manager.h"
 
 #include <exception>
+#include <filesystem>
+#include <future>
 #include <memory>
 
 namespace fletch {
@@ -60,19 +62,21 @@ const LevelCatalogue* LoadedCatalogue() {
 
 std::vector<std::string> LoadGameData() {
     RegisterServicesSettings();
-    // The validator reads every level file; the game plays the levels it read.
+    const std::filesystem::path dataDir = Settings::CoreDir().parent_path();
+    // The animation clips do not depend on the rest: they are read beside the validator.
+    auto clips = std::async(std::launch::async, [dir = dataDir / "animation"] {
+        engine::AnimationLibrary::Shared().LoadFolder(dir);
+    });
+    // The validator reads every level file and, through Settings::LoadAll(), checks every
+    // settings file and fills the settings cache; the game plays the levels it read.
     auto levels = std::make_shared<LevelCatalogue>();
-    std::vector<std::string> faults =
-        ValidateGameData(Settings::CoreDir().parent_path(), levels.get());
-    if (!faults.empty()) return faults;
+    std::vector<std::string> faults = ValidateGameData(dataDir, levels.get());
     try {
-        Settings::LoadAll();
-        g_catalogue = std::move(levels);
-        engine::AnimationLibrary::Shared().LoadFolder(Settings::CoreDir().parent_path() /
-                                                      "animation");
+        clips.get();
     } catch (const std::exception& e) {
-        faults.emplace_back(e.what());
+        if (faults.empty()) faults.emplace_back(e.what());
     }
+    if (faults.empty()) g_catalogue = std::move(levels);
     return faults;
 }
 

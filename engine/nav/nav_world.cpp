@@ -54,6 +54,27 @@ bool Pending(const dtCrowdAgent& ag) {
            ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
+// Whether an agent came out of a crowd update as it went in and will again: standing (or
+// off the mesh), with no target to steer for, no speed before or after, not moved, on the
+// same polygon, in the same target state.
+bool AtRest(const dtCrowdAgent& ag, const float* npos, const float* vel, dtPolyRef firstPoly,
+            unsigned char targetState) {
+    if (!ag.active) return true;
+    if (ag.targetState != targetState) return false;
+    if (ag.state == DT_CROWDAGENT_STATE_INVALID) return true;
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) return false;
+    const bool noTarget =
+        ag.targetState == DT_CROWDAGENT_TARGET_NONE ||
+        (ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY && ag.targetPos[0] == 0.0f &&
+         ag.targetPos[1] == 0.0f && ag.targetPos[2] == 0.0f);
+    if (!noTarget || ag.targetPathqRef != DT_PATHQ_INVALID) return false;
+    for (int k = 0; k < 3; ++k) {
+        if (ag.vel[k] != 0.0f || ag.nvel[k] != 0.0f || ag.dvel[k] != 0.0f) return false;
+        if (ag.npos[k] != npos[k] || vel[k] != 0.0f) return false;
+    }
+    return ag.corridor.getFirstPoly() == firstPoly && ag.corridor.getPathCount() == 1;
+}
+
 // Distance along the agent's next corners; `endKnown` when the last one is the destination.
 float CornerDistance(const dtCrowdAgent& ag, bool& endKnown) {
     float d = 0.0f;
@@ -139,6 +160,22 @@ struct NavWorld::Impl {
     std::uint64_t tick = 0;
     std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(kMaxPathPolys);
     std::vector<float> points = std::vector<float>(kMaxStraightPoints * 3);
+    // The crowd at rest (see NavWorldSettings::skipCrowdAtRest): `atRest` says the last
+    // crowd update left every agent as it found it, standing; `touched` that something
+    // changed the crowd since. `searches` are the path-queue requests seen in the agents,
+    // kept until the queue lets go of them (a search dropped half-way still runs there).
+    bool atRest = false;
+    bool touched = true;
+    std::vector<dtPathQueueRef> searches;
+    struct Before {
+        float npos[3];
+        float vel[3];
+        dtPolyRef firstPoly;
+        unsigned char targetState;
+    };
+    std::vector<Before> before;
+    std::uint64_t crowdUpdates = 0;
+    std::uint64_t crowdSkipped = 0;
 
     ~Impl() { Free(); }
 
@@ -149,12 +186,38 @@ struct NavWorld::Impl {
         crowd = nullptr;
         query = nullptr;
         mesh = nullptr;
+        atRest = false;
+        touched = true;
+        searches.clear();
     }
 
     AgentSlot* Find(NavAgentId id) {
         if (id.index >= agents.size()) return nullptr;
         AgentSlot& slot = agents[id.index];
         return slot.alive && slot.generation == id.generation ? &slot : nullptr;
+    }
+    // The same for a call that changes the agent: the crowd must run again.
+    AgentSlot* Touch(NavAgentId id) {
+        AgentSlot* slot = Find(id);
+        if (slot) {
+            touched = true;
+            Remember(Agent(*slot));
+        }
+        return slot;
+    }
+    // Keeps the agent's path search, if any, in mind until the queue frees it.
+    void Remember(const dtCrowdAgent& ag) {
+        if (ag.targetPathqRef == DT_PATHQ_INVALID) return;
+        if (std::find(searches.begin(), searches.end(), ag.targetPathqRef) == searches.end())
+            searches.push_back(ag.targetPathqRef);
+    }
+    // Whether the path queue still holds any search seen.
+    bool Searching() {
+        const dtPathQueue* queue = crowd->getPathQueue();
+        std::erase_if(searches, [queue](dtPathQueueRef ref) {
+            return dtStatusFailed(queue->getRequestStatus(ref));
+        });
+        return !searches.empty();
     }
 
     const dtCrowdAgent& Agent(const AgentSlot& slot) { return *crowd->getAgent(slot.crowd); }
@@ -238,6 +301,7 @@ bool NavWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settin
     }
     SetAvoidanceQualities(*w.crowd);
     *w.crowd->getEditableFilter(0) = w.filter;
+    w.searches.reserve(32);  // no allocation in play for the searches kept in mind
     return true;
 }
 
@@ -364,6 +428,7 @@ NavAgentId NavWorld::AddAgent(const glm::vec3& position, const NavAgentSettings&
     const NavAgentSettings s = Sanitize(settings, w.settings.maxAgentRadius);
     const dtCrowdAgentParams params = MakeParams(s, s.speed);
     const int crowdIndex = w.crowd->addAgent(&p.x, &params);
+    w.touched = true;
     if (crowdIndex < 0) {
         Log::Error("nav world: AddAgent: the crowd is full ({} agents)", w.settings.maxAgents);
         return {};
@@ -389,7 +454,7 @@ NavAgentId NavWorld::AddAgent(const glm::vec3& position, const NavAgentSettings&
 }
 
 bool NavWorld::RemoveAgent(NavAgentId id) {
-    AgentSlot* slot = _impl->Find(id);
+    AgentSlot* slot = _impl->Touch(id);
     if (!slot) return false;
     _impl->crowd->removeAgent(slot->crowd);
     _impl->Release(id.index);
@@ -409,7 +474,7 @@ const NavAgentSettings* NavWorld::Settings(NavAgentId id) const {
 }
 
 bool NavWorld::SetSettings(NavAgentId id, const NavAgentSettings& settings) {
-    AgentSlot* slot = _impl->Find(id);
+    AgentSlot* slot = _impl->Touch(id);
     if (!slot) return false;
     slot->settings = Sanitize(settings, _impl->settings.maxAgentRadius);
     const float speed = slot->stopped ? 0.0f : slot->settings.speed;
@@ -421,7 +486,7 @@ bool NavWorld::SetSettings(NavAgentId id, const NavAgentSettings& settings) {
 
 bool NavWorld::SetDestination(NavAgentId id, const glm::vec3& target) {
     Impl& w = *_impl;
-    AgentSlot* slot = w.Find(id);
+    AgentSlot* slot = w.Touch(id);
     if (!slot) return false;
     const dtCrowdAgent& ag = w.Agent(*slot);
     if (ag.state == DT_CROWDAGENT_STATE_INVALID) return false;
@@ -443,7 +508,7 @@ bool NavWorld::SetDestination(NavAgentId id, const glm::vec3& target) {
 }
 
 bool NavWorld::ResetPath(NavAgentId id) {
-    AgentSlot* slot = _impl->Find(id);
+    AgentSlot* slot = _impl->Touch(id);
     if (!slot) return false;
     _impl->crowd->resetMoveTarget(slot->crowd);
     slot->hasDestination = false;
@@ -494,7 +559,7 @@ float NavWorld::RemainingDistance(NavAgentId id) const {
 }
 
 bool NavWorld::SetStopped(NavAgentId id, bool stopped) {
-    AgentSlot* slot = _impl->Find(id);
+    AgentSlot* slot = _impl->Touch(id);
     if (!slot) return false;
     slot->stopped = stopped;  // the speed limit follows on the next Update
     return true;
@@ -507,7 +572,7 @@ bool NavWorld::IsStopped(NavAgentId id) const {
 
 bool NavWorld::Warp(NavAgentId id, const glm::vec3& position) {
     Impl& w = *_impl;
-    AgentSlot* slot = w.Find(id);
+    AgentSlot* slot = w.Touch(id);
     if (!slot) return false;
     dtPolyRef ref = 0;
     glm::vec3 p;
@@ -551,6 +616,14 @@ bool NavWorld::SetFacing(NavAgentId id, const glm::vec3& direction) {
     return true;
 }
 
+std::uint64_t NavWorld::CrowdUpdates() const {
+    return _impl->crowdUpdates;
+}
+
+std::uint64_t NavWorld::CrowdUpdatesSkipped() const {
+    return _impl->crowdSkipped;
+}
+
 void NavWorld::Update(float dt) {
     Impl& w = *_impl;
     if (!w.crowd || !(dt > 0.0f)) return;
@@ -576,15 +649,38 @@ void NavWorld::Update(float dt) {
             params.maxSpeed = speed;
             w.crowd->updateAgentParameters(slot.crowd, &params);
             slot.appliedSpeed = speed;
+            w.touched = true;
         }
     }
 
+    // At rest the crowd update would change nothing: no agent moves, steers or searches,
+    // none is pushed (the last update, from the same positions, pushed none), and the
+    // corridors stay one polygon long.
+    if (w.settings.skipCrowdAtRest && w.atRest && !w.touched && !w.Searching()) {
+        ++w.crowdSkipped;
+        return;
+    }
+    w.before.resize(w.agents.size());
+    for (std::uint32_t i = 0; i < w.agents.size(); ++i) {
+        if (!w.agents[i].alive) continue;
+        const dtCrowdAgent& ag = w.Agent(w.agents[i]);
+        dtVcopy(w.before[i].npos, ag.npos);
+        dtVcopy(w.before[i].vel, ag.vel);
+        w.before[i].firstPoly = ag.corridor.getFirstPoly();
+        w.before[i].targetState = ag.targetState;
+    }
     w.crowd->update(dt, nullptr);
+    ++w.crowdUpdates;
+    w.touched = false;
+    w.atRest = true;
 
     for (std::uint32_t i = 0; i < w.agents.size(); ++i) {
         AgentSlot& slot = w.agents[i];
         if (!slot.alive) continue;
         const dtCrowdAgent& ag = w.Agent(slot);
+        w.Remember(ag);
+        const Impl::Before& b = w.before[i];
+        if (!AtRest(ag, b.npos, b.vel, b.firstPoly, b.targetState)) w.atRest = false;
         if (slot.hasDestination && !slot.arrived) {
             if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED) {
                 Log::Warning("nav world: agent {} found no path to its destination", i);

@@ -46,6 +46,12 @@ struct NavWorldSettings {
     // Half size of the box searched to put a point on the mesh (agent placement, warps,
     // destinations, path ends, NearestPoint) [m].
     glm::vec3 searchHalfExtents{2.0f, 4.0f, 2.0f};
+    // A crowd where every agent stands without a target, with no speed and no path search
+    // under way, and where the last update moved nothing, would come out of the next update
+    // exactly as it went in: Update then skips the crowd until something changes (an agent
+    // added, removed, warped, given or relieved of a destination, stopped, re-tuned). Off
+    // runs the crowd every Update (the results are the same either way).
+    bool skipCrowdAtRest = true;
 };
 
 enum class NavAvoidance : std::uint8_t { None, Low, Medium, Good, High };
@@ -180,6 +186,9 @@ public:
 
     // Advances every agent by dt seconds (dt <= 0 does nothing).
     void Update(float dt);
+    // Updates so far that ran the crowd and that found it at rest and skipped it.
+    std::uint64_t CrowdUpdates() const;
+    std::uint64_t CrowdUpdatesSkipped() const;
 
 private:
     struct Impl;

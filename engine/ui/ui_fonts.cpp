@@ -65,6 +65,8 @@ std::unique_ptr<Fonts> BakeFonts() {
     auto f = std::make_unique<Fonts>();
     AddFamily(*f, kRegularFile, f->regular);
     AddFamily(*f, kBoldFile, f->bold);
+    // As tall as the glyphs need (GL 3.3 takes any height), not rounded up to a power of two.
+    f->atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     if (!f->atlas.Build()) Log::Error("ui: building the font atlas failed");
     return f;
 }
@@ -142,6 +144,7 @@ unsigned StartFontsOnGl() {
     int width = 0, height = 0;
     atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
     if (!pixels) return 0;
+    Log::Debug("ui: font atlas {} x {} texels", width, height);
     GLint last = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
     GLuint texture = 0;

@@ -714,5 +714,115 @@ TEST(NavAgents, SettingsAreClampedWithAWarningAndApplied) {
     EXPECT_NEAR(top, 6.0f, 0.3f);
 }
 
+// --- The crowd at rest ---
+
+// One script of changes played on two worlds, one skipping the crowd while it rests and one
+// running it every Update: every agent must be where, how fast and which way the other's
+// is, bit for bit, after every Update, and the skipping world must have skipped.
+TEST(NavCrowdAtRest, SkippingARestingCrowdChangesNothing) {
+    NavWorldSettings skipping;
+    NavWorldSettings running;
+    running.skipCrowdAtRest = false;
+    NavWorld worlds[2] = {NavWorld(skipping), NavWorld(running)};
+    std::vector<NavAgentId> ids[2];
+    for (NavWorld& w : worlds) ASSERT_TRUE(w.Build(WallLevel(), {}));
+
+    // Frame -> what happens before that frame's Update, on both worlds alike.
+    using Change = std::function<void(NavWorld&, std::vector<NavAgentId>&)>;
+    const std::vector<std::pair<int, Change>> script = {
+        {0,
+         [](NavWorld& w, std::vector<NavAgentId>& a) {
+             a.push_back(w.AddAgent({-4, 0, 4}));
+             a.push_back(w.AddAgent({4, 0, 4}));
+             a.push_back(w.AddAgent({0, 0, 6}));
+             a.push_back(w.AddAgent({0.3f, 0, 6.2f}));  // overlaps: pushed apart, then rests
+         }},
+        {90,
+         [](NavWorld& w, std::vector<NavAgentId>& a) {
+             w.SetDestination(a[0], {-3, 0, -5});
+         }},
+        {200, [](NavWorld& w, std::vector<NavAgentId>& a) { w.ResetPath(a[0]); }},
+        {300, [](NavWorld& w, std::vector<NavAgentId>& a) { w.SetStopped(a[1], true); }},
+        {320,
+         [](NavWorld& w, std::vector<NavAgentId>& a) {
+             w.SetDestination(a[1], {5, 0, -6});
+         }},
+        {400, [](NavWorld& w, std::vector<NavAgentId>& a) { w.SetStopped(a[1], false); }},
+        {700,
+         [](NavWorld& w, std::vector<NavAgentId>& a) {
+             w.Warp(a[2], {-1, 0, 7});
+         }},
+        {800,
+         [](NavWorld& w, std::vector<NavAgentId>& a) {
+             NavAgentSettings wide;
+             wide.radius = 1.2f;  // now overlaps the agent it stood beside
+             w.SetSettings(a[3], wide);
+         }},
+        {900,
+         [](NavWorld& w, std::vector<NavAgentId>& a) {
+             w.RemoveAgent(a[3]);
+             a[3] = w.AddAgent({-1.2f, 0, 7.1f});  // on top of the warped one
+         }},
+        // A long search asked for and dropped at once, and one dropped half-way.
+        {1000,
+         [](NavWorld& w, std::vector<NavAgentId>& a) {
+             w.SetDestination(a[2], {8, 0, -8});
+         }},
+        {1001, [](NavWorld& w, std::vector<NavAgentId>& a) { w.ResetPath(a[2]); }},
+        {1100,
+         [](NavWorld& w, std::vector<NavAgentId>& a) {
+             w.SetDestination(a[0], {-8, 0, -8});
+         }},
+        {1102, [](NavWorld& w, std::vector<NavAgentId>& a) { w.ResetPath(a[0]); }},
+        {1200,
+         [](NavWorld& w, std::vector<NavAgentId>& a) {
+             w.SetDestination(a[3], {1, 0, 8});
+         }},
+    };
+    size_t next = 0;
+    for (int frame = 0; frame < 1500; ++frame) {
+        for (; next < script.size() && script[next].first == frame; ++next)
+            for (int k = 0; k < 2; ++k) script[next].second(worlds[k], ids[k]);
+        // Uneven frame times, as a real frame loop has.
+        const float dt = frame % 3 == 0 ? 1.0f / 30.0f : kDt;
+        for (NavWorld& w : worlds) w.Update(dt);
+        for (size_t i = 0; i < ids[0].size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(frame) + " agent " + std::to_string(i));
+            const NavAgentId a = ids[0][i], b = ids[1][i];
+            ASSERT_EQ(worlds[0].IsValid(a), worlds[1].IsValid(b));
+            ASSERT_EQ(worlds[0].Position(a), worlds[1].Position(b));
+            ASSERT_EQ(worlds[0].Velocity(a), worlds[1].Velocity(b));
+            ASSERT_EQ(worlds[0].Facing(a), worlds[1].Facing(b));
+            ASSERT_EQ(worlds[0].HasArrived(a), worlds[1].HasArrived(b));
+            ASSERT_EQ(worlds[0].HasDestination(a), worlds[1].HasDestination(b));
+            ASSERT_EQ(worlds[0].PathPending(a), worlds[1].PathPending(b));
+            ASSERT_EQ(worlds[0].RemainingDistance(a), worlds[1].RemainingDistance(b));
+        }
+    }
+    // The agents did walk, and were pushed apart, and at rest the crowd was left alone.
+    EXPECT_TRUE(worlds[0].HasArrived(ids[0][1]));
+    EXPECT_GT(Flat(worlds[0].Position(ids[0][1]), {4, 0, 4}), 5.0f);
+    EXPECT_GT(worlds[0].CrowdUpdatesSkipped(), 600u);
+    EXPECT_GT(worlds[0].CrowdUpdates(), 200u);
+    EXPECT_EQ(worlds[1].CrowdUpdatesSkipped(), 0u);
+    EXPECT_EQ(worlds[1].CrowdUpdates(), 1500u);
+}
+
+// A crowd left alone at rest wakes for a destination and walks there.
+TEST(NavCrowdAtRest, ARestingAgentSentSomewhereWalksThere) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(OpenLevel(), {}));
+    const NavAgentId a = world.AddAgent({-5, 0, 0});
+    Simulate(world, 1, [] {});
+    const std::uint64_t ran = world.CrowdUpdates();
+    Simulate(world, 1, [] {});
+    EXPECT_EQ(world.CrowdUpdates(), ran);  // nothing to do
+    ASSERT_TRUE(world.SetDestination(a, {5, 0, 0}));
+    Simulate(
+        world, 10, [] {}, [&] { return world.HasArrived(a); });
+    EXPECT_TRUE(world.HasArrived(a));
+    EXPECT_LT(Flat(world.Position(a), {5, 0, 0}), 0.1f);
+}
+
 }  // namespace
 }  // namespace engine

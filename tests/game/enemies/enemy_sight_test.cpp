@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace fletch {
@@ -149,6 +151,31 @@ TEST_F(EnemySightTest, ASeenBodyRaisesTheAlarmOneStepAfterItCameIntoView) {
     EXPECT_EQ(call.alertObjectPosition, BodyOf(comrade).Position());
     EXPECT_FALSE(bystander->IsAlert());
 }
+
+// The list is judged when it is read, not when it was found: a comrade seen calm and killed
+// or alerted before the next step is acted on at that step. (Casting sight rays only to
+// targets that qualify when the cone looks would make the watcher a step late here.)
+class EnemySightChangeTest : public EnemySightTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EnemySightChangeTest, AComradeSeenCalmAndThenKilledOrAlertedIsActedOnAtTheNextStep) {
+    const bool kill = GetParam();
+    gm->SetGameState(GameState::Gameplay);
+    Place(comrade, {0, 0, 6});
+    watcher->DetectVisibleTargets();  // sees the calm comrade, no cause
+    ASSERT_FALSE(watcher->IsAlert());
+    if (kill)
+        comrade->Kill(true);
+    else
+        comrade->StartAlert({0, 0, 30}, true);
+    watcher->DetectVisibleTargets();
+    ASSERT_TRUE(watcher->IsAlert());
+    ASSERT_EQ(watcher->AlertCalls().size(), 1u);
+    EXPECT_EQ(watcher->AlertCalls()[0].isSeeBody, kill);
+    EXPECT_EQ(watcher->AlertCalls()[0].alertObjectPosition, BodyOf(comrade).Position());
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledOrAlerted, EnemySightChangeTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Killed" : "Alerted"; });
 
 TEST_F(EnemySightTest, ThePhysicsStepRunsDetectionOnlyInGameplay) {
     comrade->Kill(true);

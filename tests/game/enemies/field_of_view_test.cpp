@@ -283,6 +283,10 @@ struct EdgeCase {
     bool wallInFront;
     bool wallBehind;
     bool seen;
+    // The posts' layer is a target layer too: the edge ray then takes the first thing on
+    // either, and a post in front is itself what the cone sees there. Such a front post
+    // stands a degree and a half outside the cone, so only the edge ray can meet it.
+    bool postsAreTargets = false;
 };
 
 class ConeEdges : public SightScene, public ::testing::WithParamInterface<EdgeCase> {};
@@ -293,17 +297,24 @@ TEST_P(ConeEdges, ABodyReachingAcrossTheLeftEdgeIsFoundByTheEdgeRay) {
     const EdgeCase& c = GetParam();
     const engine::SceneObject* body = Body(AtEye(-35, 6), {2.5f, 2, 0.4f});
     const glm::vec3 left = AtEye(-25, 1) - glm::vec3(0, 1, 0);  // unit, along the left edge
-    if (c.wallInFront) Wall(glm::vec3(0, 1, 0) + left * 3.0f, {0.2f, 3, 0.2f});
+    if (c.postsAreTargets) fov->SetTargetMask(fov->TargetMask() | fov->ObstacleMask());
+    const glm::vec3 frontAt =
+        c.postsAreTargets ? AtEye(-26.5f, 3) : glm::vec3(0, 1, 0) + left * 3.0f;
+    const engine::SceneObject* front = c.wallInFront ? Wall(frontAt, {0.2f, 3, 0.2f}) : nullptr;
     if (c.wallBehind) Wall(glm::vec3(0, 1, 0) + left * 8.5f, {0.2f, 3, 0.2f});
     EXPECT_EQ(Sees(body), c.seen) << c.what;
+    if (front) EXPECT_EQ(Sees(front), c.postsAreTargets) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConeEdges,
-                         ::testing::Values(EdgeCase{"clear edge", false, false, true},
-                                           EdgeCase{"post before it", true, false, false},
-                                           // Anything along the edge ray within reach hides it.
-                                           EdgeCase{"post beyond it", false, true, false}),
-                         [](const auto& info) { return TestName(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConeEdges,
+    ::testing::Values(EdgeCase{"clear edge", false, false, true},
+                      EdgeCase{"post before it", true, false, false},
+                      // Anything along the edge ray within reach hides it.
+                      EdgeCase{"post beyond it", false, true, false},
+                      EdgeCase{"post before it and posts also targets", true, false, false, true},
+                      EdgeCase{"post beyond it and posts also targets", false, true, false, true}),
+    [](const auto& info) { return TestName(info.param.what); });
 
 TEST_F(SightScene, AnInactiveConeNeitherSearchesNorDraws) {
     const engine::SceneObject* body = Body(AtEye(0, 5));
