@@ -1,7 +1,7 @@
 // Every rewarded placement and the interstitials, end to end over our own ad network: the
 // offer on the screen, the press, the advertisement page, its close button, the reward.
 
-#include "game_scene_fixture.h"
+#include "ad_scene_fixture.h"
 
 #include "engine/net/url_opener.h"
 #include "engine/ui/canvas.h"
@@ -27,37 +27,11 @@ namespace {
 
 using testing_pages::kDt;
 
-AdNetworkSettings FastNetwork() {
-    AdNetworkSettings s;
-    s.interstitial = {"test-interstitial", 0.2f, 1.0f, 1.0f};
-    s.rewarded = {"test-rewarded", 0.2f, 1.0f, 1.0f};
-    s.banner = {"test-banner", 0.2f, 1.0f, 1.0f};
-    s.interstitialCloseAfter = 2.0f;
-    s.rewardedLength = 3.0f;
-    return s;
-}
+using testing_pages::FastAdNetwork;
 
-// The Game scene with the advertising manager (no ads toggle) and a loaded ad network.
-struct AdScene : testing_pages::GameScene {
-    explicit AdScene(int level, bool loadAds = true, AdNetworkSettings s = FastNetwork())
-        : GameScene(level, {}, false), settings(std::move(s)) {
-        LocalAdNetwork::SetSettingsForTests(&settings);
-        network = e.CreateObject("LocalAdNetwork")->AddComponent<LocalAdNetwork>();
-        reports = CorvaneIntegration::ConnectAdReports();
-        if (loadAds) {
-            network->Initialize();
-            Run(0.3f);
-        }
-    }
-    ~AdScene() { LocalAdNetwork::SetSettingsForTests(nullptr); }
+struct AdScene : testing_pages::AdScene {
+    using testing_pages::AdScene::AdScene;
 
-    bool AdShown() const { return Shown("AdCanvas"); }
-    // Waits (in real time: game time stands still) for the close button, and presses it.
-    void CloseAd() {
-        for (int i = 0; i < 600 && !Shown("AdCanvas/Ad/Close"); ++i) e.Step(kDt);
-        ASSERT_TRUE(Shown("AdCanvas/Ad/Close"));
-        TapOn("AdCanvas/Ad/Close");
-    }
     int Lines(std::string_view fragment) const {
         const auto& lines = AnalyticsSink::Instance().RecentLines();
         return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
@@ -76,10 +50,6 @@ struct AdScene : testing_pages::GameScene {
         ASSERT_EQ(CurrentLevel()->CurrentPressetIndex(), 1);
         ASSERT_EQ(gm->GetGameState(), GameState::Gameplay);
     }
-
-    AdNetworkSettings settings;
-    LocalAdNetwork* network = nullptr;
-    std::vector<Subscription> reports;  // the facade's ad lines, as the launcher keeps them
 };
 
 TEST(AdPlacements, TheSuperShotRefillPlaysAnAdvertisementAndAddsThreeShots) {

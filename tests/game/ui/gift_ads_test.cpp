@@ -1,7 +1,7 @@
 // The gifts' rewarded offers over our own ad network, and the win page's order after a
 // rank-up on a level past the lessons: payout, then the gift, then the next level.
 
-#include "game_scene_fixture.h"
+#include "ad_scene_fixture.h"
 
 #include "engine/ui/selectable.h"
 #include "game/player/main_character.h"
@@ -26,37 +26,9 @@ constexpr const char* kNoThanks = "UI/ClaimGiftPage/Down/NoThanks";
 constexpr const char* kClaim = "UI/ClaimGiftPage/ClaimParent/Claim";
 constexpr const char* kRandom = "UI/TapToStart/SkinSelectorWindow/Panel/RandomSkin";
 
-AdNetworkSettings FastNetwork() {
-    AdNetworkSettings s;
-    s.interstitial = {"test-interstitial", 0.2f, 1.0f, 1.0f};
-    s.rewarded = {"test-rewarded", 0.2f, 1.0f, 1.0f};
-    s.banner = {"test-banner", 0.2f, 1.0f, 1.0f};
-    s.interstitialCloseAfter = 2.0f;
-    s.rewardedLength = 3.0f;
-    return s;
-}
+struct AdScene : testing_pages::AdScene {
+    AdScene(int level, bool loadAds) : testing_pages::AdScene(level, loadAds) {}
 
-// The Game scene with the advertising manager (no ads toggle) and our ad network, loaded
-// or never asked to load.
-struct AdScene : testing_pages::GameScene {
-    explicit AdScene(int level, bool loadAds) : GameScene(level, {}, false) {
-        settings = FastNetwork();
-        LocalAdNetwork::SetSettingsForTests(&settings);
-        network = e.CreateObject("LocalAdNetwork")->AddComponent<LocalAdNetwork>();
-        reports = CorvaneIntegration::ConnectAdReports();
-        if (loadAds) {
-            network->Initialize();
-            Run(0.3f);
-        }
-    }
-    ~AdScene() { LocalAdNetwork::SetSettingsForTests(nullptr); }
-
-    bool AdShown() const { return Shown("AdCanvas"); }
-    void CloseAd() {
-        for (int i = 0; i < 600 && !Shown("AdCanvas/Ad/Close"); ++i) e.Step(kDt);
-        ASSERT_TRUE(Shown("AdCanvas/Ad/Close"));
-        TapOn("AdCanvas/Ad/Close");
-    }
     // Level 6 won with 30 XP from 290: the payout reaches the second rank.
     void WinToARankUp() {
         PrefsContainer::XP = 290;
@@ -68,10 +40,6 @@ struct AdScene : testing_pages::GameScene {
     float NoThanksDue() const {
         return AdvertisingManager::Instance()->NoThanksDelay() + RewardedBlock::kNoThanksFade;
     }
-
-    AdNetworkSettings settings;
-    LocalAdNetwork* network = nullptr;
-    std::vector<Subscription> reports;
 };
 
 TEST(WinPageOrder, DeclinedMultiplierPaysThenTheGiftWithoutAnAdTheNoThanksLeadsOn) {

@@ -1,7 +1,7 @@
 // The daily page's doubled claim and the chests page's key offer over our own ad network:
 // nothing is paid without a watched advertisement, and a watched one pays once.
 
-#include "game_scene_fixture.h"
+#include "ad_scene_fixture.h"
 
 #include "game/progression/loot_keys_manager.h"
 #include "services/advertising/ad_network_settings.h"
@@ -15,41 +15,10 @@ namespace {
 
 using testing_pages::kDt;
 
-AdNetworkSettings FastNetwork() {
-    AdNetworkSettings s;
-    s.interstitial = {"test-interstitial", 0.2f, 1.0f, 1.0f};
-    s.rewarded = {"test-rewarded", 0.2f, 1.0f, 1.0f};
-    s.banner = {"test-banner", 0.2f, 1.0f, 1.0f};
-    s.interstitialCloseAfter = 2.0f;
-    s.rewardedLength = 3.0f;
-    return s;
-}
-
-// The Game scene at level 5 with a daily reward waiting, the advertising manager without
-// the ads toggle, and our ad network loaded or never asked to load.
-struct RewardAdScene : testing_pages::GameScene {
-    explicit RewardAdScene(bool loadAds) : GameScene(5, {}, false, true) {
-        settings = FastNetwork();
-        LocalAdNetwork::SetSettingsForTests(&settings);
-        network = e.CreateObject("LocalAdNetwork")->AddComponent<LocalAdNetwork>();
-        reports = CorvaneIntegration::ConnectAdReports();
-        if (loadAds) {
-            network->Initialize();
-            Run(0.3f);
-        }
-    }
-    ~RewardAdScene() { LocalAdNetwork::SetSettingsForTests(nullptr); }
-
-    bool AdShown() const { return Shown("AdCanvas"); }
-    void CloseAd() {
-        for (int i = 0; i < 600 && !Shown("AdCanvas/Ad/Close"); ++i) e.Step(kDt);
-        ASSERT_TRUE(Shown("AdCanvas/Ad/Close"));
-        TapOn("AdCanvas/Ad/Close");
-    }
-
-    AdNetworkSettings settings;
-    LocalAdNetwork* network = nullptr;
-    std::vector<Subscription> reports;
+// The Game scene at level 5 with a daily reward waiting.
+struct RewardAdScene : testing_pages::AdScene {
+    explicit RewardAdScene(bool loadAds)
+        : testing_pages::AdScene(5, loadAds, testing_pages::FastAdNetwork(), true) {}
 };
 
 constexpr const char* kClaimX2 = "UI/DailyRewardPage/Panel/ClaimX2";
