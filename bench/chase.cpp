@@ -12,6 +12,7 @@
 #include "alloc_counter.h"
 
 #include "app/game_setup.h"
+#include "bench/game_start.h"
 #include "core/pools/pool.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
@@ -24,8 +25,8 @@
 #include "game/flow/tutorial_controller.h"
 #include "game/vehicles/car_bot.h"
 #include "game/vehicles/main_car_mover.h"
-#include "services/corvane/corvane_launcher.h"
 #include "services/analytics/analytics_sink.h"
+#include "services/corvane/corvane_launcher.h"
 
 #include <nlohmann/json.hpp>
 
@@ -120,20 +121,8 @@ int main(int argc, char** argv) {
             rc = 1;
         }
         if (rc == 0) {
-            // The consent question answered ahead, as scripts do, so play starts at once.
-            CorvaneLauncher::SetConsentAhead(ConsentValue::accepted);
-            SetUpGame(e);
-            for (int f = 0; f < 600; ++f) {
-                e.Step(kDt);
-                if (GameManager* gm = GameManager::Instance();
-                    gm && gm->GetGameState() == GameState::TapToPlay)
-                    break;
-            }
-            e.Run(30, kDt);
-            const glm::vec2 centre(e.ScreenWidth() * 0.5f, e.ScreenHeight() * 0.7f);
-            e.QueuePointer({engine::PointerAction::Down, centre});
-            e.Step(kDt);
-            e.QueuePointer({engine::PointerAction::Up, centre});
+            bench::StartToTapToPlay(e);
+            bench::TapStartScreen(e);
             // Until the first group follows and the pools have grown to what play needs.
             e.Run(60 * 8, kDt);
             GameManager* gm = GameManager::Instance();

@@ -17,6 +17,7 @@
 #include "alloc_counter.h"
 
 #include "app/game_setup.h"
+#include "bench/game_start.h"
 #include "core/prefs/prefs_container.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
@@ -29,8 +30,6 @@
 #include "game/flow/level_manager_settings.h"
 #include "services/analytics/analytics_sink.h"
 #include "services/corvane/corvane_launcher.h"
-#include "ui/pages/daily_reward_page.h"
-#include "ui/pages/tap_to_start.h"
 
 #include <nlohmann/json.hpp>
 
@@ -197,30 +196,8 @@ bool Run(const fs::path& shipped, const Case& c, int frames, engine::Renderer* r
         if (index < 0) ok = false;
         if (ok) {
             PrefsContainer::Level = index;
-            // The consent question answered ahead, as scripts do, so play starts at once.
-            CorvaneLauncher::SetConsentAhead(ConsentValue::accepted);
-            SetUpGame(e);
-            for (int f = 0; f < 600; ++f) {
-                e.Step(kDt);
-                if (GameManager* gm = GameManager::Instance();
-                    gm && gm->GetGameState() == GameState::TapToPlay)
-                    break;
-            }
-            e.Run(30, kDt);
-            // From the level the daily reward starts, its page opens over the start screen
-            // by itself; closed, as a player would, so the tap reaches the start area.
-            if (GameManager* gm = GameManager::Instance())
-                if (DailyRewardPage* daily = gm->GetDailyRewardPage();
-                    daily && daily->GetSceneObject().ActiveInHierarchy()) {
-                    daily->GetSceneObject().SetActive(false);
-                    if (TapToStart* start = gm->GetTapToStart())
-                        start->GetSceneObject().SetActive(true);
-                    e.Run(5, kDt);
-                }
-            const glm::vec2 centre(e.ScreenWidth() * 0.5f, e.ScreenHeight() * 0.7f);
-            e.QueuePointer({engine::PointerAction::Down, centre});
-            e.Step(kDt);
-            e.QueuePointer({engine::PointerAction::Up, centre});
+            bench::StartToTapToPlay(e);
+            bench::TapStartScreen(e);
             e.Run(60, kDt);
             GameManager* gm = GameManager::Instance();
             if (!gm || gm->GetGameState() != GameState::Gameplay) {

@@ -13,6 +13,7 @@
 #include "alloc_counter.h"
 
 #include "app/game_setup.h"
+#include "bench/game_start.h"
 #include "core/prefs/prefs_container.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
@@ -25,8 +26,8 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_manager_settings.h"
 #include "game/flow/level_preset.h"
-#include "services/corvane/corvane_launcher.h"
 #include "services/analytics/analytics_sink.h"
+#include "services/corvane/corvane_launcher.h"
 
 #include <algorithm>
 #include <chrono>
@@ -112,22 +113,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", fault.c_str());
         return 1;
     }
-    // The consent question answered ahead, as scripts do, so play starts at once.
-    CorvaneLauncher::SetConsentAhead(ConsentValue::accepted);
-    SetUpGame(e);
-    for (int f = 0; f < 600; ++f) {
-        e.Step(kDt);
-        if (GameManager* gm = GameManager::Instance();
-            gm && gm->GetGameState() == GameState::TapToPlay)
-            break;
-    }
-    e.Run(30, kDt);  // the level's navigation mesh and first station
-
-    // The start screen's tap, through the pointer queue as a finger would.
-    const glm::vec2 centre(e.ScreenWidth() * 0.5f, e.ScreenHeight() * 0.7f);
-    e.QueuePointer({engine::PointerAction::Down, centre});
-    e.Step(kDt);
-    e.QueuePointer({engine::PointerAction::Up, centre});
+    bench::StartToTapToPlay(e);
+    bench::TapStartScreen(e);
     e.Run(60, kDt);
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->GetGameState() != GameState::Gameplay) {

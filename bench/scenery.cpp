@@ -13,6 +13,7 @@
 // Each level runs in a child process of its own (the game's services are per process).
 
 #include "app/game_setup.h"
+#include "bench/game_start.h"
 #include "core/mesh_combiner/mesh_combiner.h"
 #include "core/settings/settings.h"
 #include "engine/core/engine.h"
@@ -74,19 +75,8 @@ int RunOne(const std::string& level, int frames, bool list) {
         std::fprintf(stderr, "bench_scenery: no level %s\n", level.c_str());
         return 1;
     }
-    CorvaneLauncher::SetConsentAhead(ConsentValue::accepted);
-    SetUpGame(e);
-    for (int f = 0; f < 600; ++f) {
-        e.Step(kDt);
-        if (GameManager* gm = GameManager::Instance();
-            gm && gm->GetGameState() == GameState::TapToPlay)
-            break;
-    }
-    e.Run(30, kDt);
-    const glm::vec2 centre(e.ScreenWidth() * 0.5f, e.ScreenHeight() * 0.7f);
-    e.QueuePointer({engine::PointerAction::Down, centre});
-    e.Step(kDt);
-    e.QueuePointer({engine::PointerAction::Up, centre});
+    bench::StartToTapToPlay(e);
+    bench::TapStartScreen(e);
     e.Run(60, kDt);
 
     std::vector<SceneryPiece*> pieces;
