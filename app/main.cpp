@@ -387,6 +387,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> faults;
     if (!o.headless &&
         (o.command == fletch::Command::Play || o.command == fletch::Command::Sandbox)) {
+        if (!engine::Window::StartVideo()) return 1;
         auto loading = std::async(std::launch::async, &fletch::LoadGameData);
         screen = OpenScreen(o);
         faults = loading.get();

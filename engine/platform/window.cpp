@@ -44,11 +44,17 @@ Key MapKey(SDL_Keycode k) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
+bool Window::StartVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error("window: SDL video could not start: {}", SDL_GetError());
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
+    if (!StartVideo()) return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

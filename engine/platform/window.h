@@ -31,6 +31,10 @@ class Window {
 public:
     // Null (and an error in the log) when no window or GL 3.3 context can be made.
     static std::unique_ptr<Window> Create(const WindowConfig& config);
+    // Starts SDL's video ahead of Create, while the process has one thread: without a session
+    // bus, its start forks a helper, and a fork while other threads hold locks (the sanitizers'
+    // allocator, for one) can leave the child stuck. False (and an error) when it cannot start.
+    static bool StartVideo();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
