@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,8 +18,9 @@ class FaceTextureSlot : public engine::Component {
 public:
     // Empty: no texture.
     const std::string& MainTexture() const { return _mainTexture; }
-    void SetMainTexture(std::string name) {
-        _mainTexture = std::move(name);
+    // Assigned in place: a face changes often in play and must not allocate each time.
+    void SetMainTexture(std::string_view name) {
+        _mainTexture.assign(name);
         ++_changes;
     }
     // Bumped on every change, so a renderer can tell when to look the texture up again.

@@ -218,7 +218,9 @@ void EnemyBase::StartNanoEffect(const glm::vec3& hitPosition) {
 }
 
 void EnemyBase::RefreshSkinned() {
-    std::vector<SkinnedMaterial> fresh;
+    // Built in a kept list and swapped in: it runs every frame of a colour tween.
+    std::vector<SkinnedMaterial>& fresh = _skinnedScratch;
+    fresh.clear();
     for (const EnemyVisualData& data : _enemyVisualDatas) {
         for (engine::SceneObject* o : data.VisualObjects) {
             if (!o || !o->ActiveInHierarchy()) continue;
@@ -246,7 +248,7 @@ void EnemyBase::RefreshSkinned() {
             }
         }
     }
-    _skinned = std::move(fresh);
+    _skinned.swap(fresh);
 }
 
 void EnemyBase::Apply(SkinnedMaterial& s) {

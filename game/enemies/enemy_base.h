@@ -202,6 +202,7 @@ private:
     EnemyEmotion _currentEmotion = EnemyEmotion::Default;
     mutable engine::Ref<Enemy> _enemy;
     std::vector<SkinnedMaterial> _skinned;
+    std::vector<SkinnedMaterial> _skinnedScratch;  // RefreshSkinned's next list
     engine::Sequence _electroBodySequence;
     engine::Tween _coloressTween;
     engine::Tween _emissionTween;
