@@ -127,6 +127,10 @@ private:
     bool IsChaseLevel() const;
     void PlayChase();
     bool PickChaseTarget(glm::vec2& pixel, const void*& target) const;
+    // One finger on moving targets (chase and bonus levels): press on the picked target,
+    // follow it while the bow draws, release once aimed, cool down between shots.
+    using TargetPicker = bool (Autoplayer::*)(glm::vec2& pixel, const void*& target) const;
+    void PlayMovingTargets(TargetPicker pick);
     bool ChaseTargetOnScreen(const engine::Transform& owner, glm::vec3 point,
                              const glm::vec3& velocity, glm::vec2& pixel) const;
 

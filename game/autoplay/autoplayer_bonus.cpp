@@ -26,9 +26,6 @@
 namespace fletch {
 namespace {
 
-constexpr float kHoldMin = 0.22f;       // game s: the hands draw in 0.2 s
-constexpr float kHoldMax = 1.2f;        // game s
-constexpr float kCooling = 0.25f;       // game s after a release before the next press
 constexpr float kAimAboveFeet = 1.25f;  // m: the chest
 constexpr float kBlastReach = 3.0f;     // m: enemies this close to a balloon go with it
 
@@ -118,46 +115,7 @@ bool Autoplayer::PickBonusTarget(glm::vec2& pixel, const void*& target) const {
 }
 
 void Autoplayer::PlayBonus() {
-    GameManager* gm = GameManager::Instance();
-    MainCharacter* character = gm ? gm->GetMainCharacter() : nullptr;
-    CharacterWeapon* weapon = character ? character->Weapon() : nullptr;
-    if (!weapon) return;
-    const double now = Now();
-    switch (_finger) {
-        case Finger::Tapping:
-            return;
-        case Finger::Aiming: {
-            glm::vec2 pixel;
-            const void* target = nullptr;
-            const bool seen = PickBonusTarget(pixel, target) && target == _chaseTarget;
-            if (seen) _aimAt = pixel;
-            const double held = now - _fingerSince;
-            if ((weapon->IsAimed() && held >= kHoldMin && seen) || held >= kHoldMax) {
-                Queue(static_cast<int>(engine::PointerAction::Up), _aimAt);
-                _finger = Finger::Cooling;
-                _fingerSince = now;
-                ++_current.shots;
-            } else {
-                Queue(static_cast<int>(engine::PointerAction::Move), _aimAt);
-            }
-            return;
-        }
-        case Finger::Cooling:
-            if (now - _fingerSince >= kCooling && weapon->IsCanShoot() && !weapon->IsShooting())
-                _finger = Finger::Up;
-            return;
-        case Finger::Up:
-            break;
-    }
-    if (!weapon->IsCanShoot() || weapon->IsShooting()) return;
-    glm::vec2 pixel;
-    const void* target = nullptr;
-    if (!PickBonusTarget(pixel, target)) return;
-    _chaseTarget = target;
-    _aimAt = pixel;
-    Queue(static_cast<int>(engine::PointerAction::Down), pixel);
-    _finger = Finger::Aiming;
-    _fingerSince = now;
+    PlayMovingTargets(&Autoplayer::PickBonusTarget);
 }
 
 }  // namespace fletch

@@ -110,6 +110,10 @@ bool Autoplayer::PickChaseTarget(glm::vec2& pixel, const void*& target) const {
 }
 
 void Autoplayer::PlayChase() {
+    PlayMovingTargets(&Autoplayer::PickChaseTarget);
+}
+
+void Autoplayer::PlayMovingTargets(TargetPicker pick) {
     GameManager* gm = GameManager::Instance();
     MainCharacter* character = gm ? gm->GetMainCharacter() : nullptr;
     CharacterWeapon* weapon = character ? character->Weapon() : nullptr;
@@ -121,7 +125,7 @@ void Autoplayer::PlayChase() {
         case Finger::Aiming: {
             glm::vec2 pixel;
             const void* target = nullptr;
-            const bool seen = PickChaseTarget(pixel, target) && target == _chaseTarget;
+            const bool seen = (this->*pick)(pixel, target) && target == _chaseTarget;
             if (seen) _aimAt = pixel;
             const double held = now - _fingerSince;
             if ((weapon->IsAimed() && held >= kHoldMin && seen) || held >= kHoldMax) {
@@ -144,7 +148,7 @@ void Autoplayer::PlayChase() {
     if (!weapon->IsCanShoot() || weapon->IsShooting()) return;
     glm::vec2 pixel;
     const void* target = nullptr;
-    if (!PickChaseTarget(pixel, target)) return;
+    if (!(this->*pick)(pixel, target)) return;
     _chaseTarget = target;
     _aimAt = pixel;
     Queue(static_cast<int>(engine::PointerAction::Down), pixel);

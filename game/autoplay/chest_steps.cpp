@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui_system.h"
+#include "game/autoplay/ui_shown.h"
 
 #include <fmt/format.h>
 
@@ -14,12 +15,6 @@ namespace {
 constexpr std::string_view kPage = "UI/ChestsPage";
 constexpr int kMaxChests = 12;
 constexpr int kMaxKeys = 9;
-
-bool Shown(std::string_view path) {
-    engine::Engine* e = engine::Engine::CurrentOrNull();
-    engine::SceneObject* o = e ? engine::UiSystem::Get(*e).Find(path) : nullptr;
-    return o && o->ActiveInHierarchy();
-}
 
 // The keys the page's indicator shows.
 int KeysShown() {

@@ -4,6 +4,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
+#include "game/autoplay/ui_shown.h"
 #include "game/flow/game_manager.h"
 #include "game/progression/gift_data.h"
 #include "ui/pages/claim_gift_page.h"
@@ -25,12 +26,6 @@ constexpr int kMaxTiles = 12;
 engine::UiSystem* Ui() {
     engine::Engine* e = engine::Engine::CurrentOrNull();
     return e ? &engine::UiSystem::Get(*e) : nullptr;
-}
-
-bool Shown(std::string_view path) {
-    engine::UiSystem* ui = Ui();
-    engine::SceneObject* o = ui ? ui->Find(path) : nullptr;
-    return o && o->ActiveInHierarchy();
 }
 
 std::string TextOf(const std::string& path) {

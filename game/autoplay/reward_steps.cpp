@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui_system.h"
+#include "game/autoplay/ui_shown.h"
 
 #include <fmt/format.h>
 
@@ -11,12 +12,6 @@ namespace fletch::autoplay {
 namespace {
 
 constexpr std::string_view kDailyPage = "UI/DailyRewardPage";
-
-bool Shown(std::string_view path) {
-    engine::Engine* e = engine::Engine::CurrentOrNull();
-    engine::SceneObject* o = e ? engine::UiSystem::Get(*e).Find(path) : nullptr;
-    return o && o->ActiveInHierarchy();
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "core/prefs/prefs_container.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui_system.h"
+#include "game/autoplay/ui_shown.h"
 
 #include <string>
 
@@ -16,12 +17,6 @@ constexpr std::string_view kSpinLoading = "UI/LuckyWheelPage/Spin/Loading";
 constexpr std::string_view kTap = "UI/LuckyWheelPage/TapToSpin/Button";
 constexpr std::string_view kResult = "UI/LuckyWheelPage/Result";
 constexpr std::string_view kNoThanks = "UI/LuckyWheelPage/NoThanks";
-
-bool Shown(std::string_view path) {
-    engine::Engine* e = engine::Engine::CurrentOrNull();
-    engine::SceneObject* o = e ? engine::UiSystem::Get(*e).Find(path) : nullptr;
-    return o && o->ActiveInHierarchy();
-}
 
 }  // namespace
 
