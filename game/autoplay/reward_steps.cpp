@@ -45,10 +45,4 @@ bool RewardSteps::OnStartScreen(double now, const Press& press) {
     return false;
 }
 
-bool RewardSteps::OnChests(double now, const Press& press) {
-    (void)now;
-    (void)press;
-    return false;
-}
-
 }  // namespace fletch::autoplay
