@@ -642,7 +642,7 @@ SceneObject& BuildHandModel(Transform& parent, HandType handType) {
 namespace {
 
 // Paints the triangles (model space) seen along `view` into an n x n RGBA picture.
-std::vector<uint8_t> PaintIcon(std::vector<Tri> tris, int n, const glm::quat& view) {
+std::vector<uint8_t> PaintIcon(std::vector<Tri> tris, int n, const glm::quat& view, IconScan scan) {
     std::vector<uint8_t> rgba(static_cast<size_t>(n) * n * 4, 0);
     if (tris.empty()) return rgba;
     const glm::mat3 r = glm::mat3_cast(view);
@@ -682,8 +682,33 @@ std::vector<uint8_t> PaintIcon(std::vector<Tri> tris, int n, const glm::quat& vi
         const int y1 = std::min(n - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
         const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         if (std::abs(area) < 1e-6f) continue;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
+        const glm::vec2 corner[3] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}};
+        for (int y = y0; y <= y1; ++y) {
+            int rx0 = x0, rx1 = x1;
+            if (scan == IconScan::RowSpans) {
+                // Only where the row's centre line crosses the triangle (and any corner within
+                // a pixel of it), two pixels wider: the inside test below still decides, this
+                // skips pixels of the box that cannot pass it, so the picture is the same.
+                const float py = static_cast<float>(y) + 0.5f;
+                float lo = 1e30f, hi = -1e30f;
+                for (int e = 0; e < 3; ++e) {
+                    const glm::vec2 u = corner[e], v = corner[(e + 1) % 3];
+                    if (std::abs(u.y - py) <= 1.0f) {
+                        lo = std::min(lo, u.x);
+                        hi = std::max(hi, u.x);
+                    }
+                    if ((u.y - py) * (v.y - py) < 0.0f) {
+                        const float x = u.x + (py - u.y) / (v.y - u.y) * (v.x - u.x);
+                        lo = std::min(lo, x);
+                        hi = std::max(hi, x);
+                    }
+                }
+                if (lo <= hi) {  // else the box's first or last row: scanned whole
+                    rx0 = std::max(x0, static_cast<int>(std::floor(lo)) - 2);
+                    rx1 = std::min(x1, static_cast<int>(std::ceil(hi)) + 2);
+                }
+            }
+            for (int x = rx0; x <= rx1; ++x) {
                 const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
                 const float w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
                 const float w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
@@ -698,6 +723,7 @@ std::vector<uint8_t> PaintIcon(std::vector<Tri> tris, int n, const glm::quat& vi
                 rgba[i * 4 + 2] = static_cast<uint8_t>(colour.b * 255.0f + 0.5f);
                 rgba[i * 4 + 3] = 255;
             }
+        }
     }
     // A dark rim around the silhouette, so thin limbs and strings read at tile size.
     const int rim = std::max(1, n / 64);
@@ -725,7 +751,7 @@ std::vector<uint8_t> PaintIcon(std::vector<Tri> tris, int n, const glm::quat& vi
 }  // namespace
 
 std::shared_ptr<engine::UiTexture> RenderModelIcon(SceneObject& root, int size,
-                                                   const glm::quat& view) {
+                                                   const glm::quat& view, IconScan scan) {
     // The model is read now (it is built for the picture and destroyed after); the picture
     // is painted when first shown, so the pages that hold every skin's icon cost nothing to
     // build.
@@ -734,7 +760,9 @@ std::shared_ptr<engine::UiTexture> RenderModelIcon(SceneObject& root, int size,
     const int n = std::max(size, 8);
     return engine::UiTexture::Deferred(
         n, n,
-        [tris = std::move(tris), n, view]() mutable { return PaintIcon(std::move(tris), n, view); },
+        [tris = std::move(tris), n, view, scan]() mutable {
+            return PaintIcon(std::move(tris), n, view, scan);
+        },
         "SkinIcon");
 }
 

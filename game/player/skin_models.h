@@ -57,8 +57,12 @@ engine::SceneObject& BuildHandModel(engine::Transform& parent, HandType handType
 // the viewer, who looks down -Z), fitted into size x size pixels on a clear background:
 // flat-shaded triangles with a depth test. Works without a GPU. The model is read at once,
 // the picture painted when it is first drawn or its pixels read.
+// `scan` is how a triangle's pixels are found: the spans of the rows it crosses, or every
+// pixel of its bounding box (the plain way, about four times slower; the same picture).
+enum class IconScan { RowSpans, WholeBox };
 std::shared_ptr<engine::UiTexture> RenderModelIcon(engine::SceneObject& root, int size,
-                                                   const glm::quat& view);
+                                                   const glm::quat& view,
+                                                   IconScan scan = IconScan::RowSpans);
 // The cached icon of a bow or hand skin (built on first use).
 std::shared_ptr<engine::UiTexture> BowIcon(engine::Engine& engine, KillEffect killEffect);
 std::shared_ptr<engine::UiTexture> HandIcon(engine::Engine& engine, HandType handType);
