@@ -725,25 +725,51 @@ std::vector<uint8_t> PaintIcon(std::vector<Tri> tris, int n, const glm::quat& vi
             }
         }
     }
-    // A dark rim around the silhouette, so thin limbs and strings read at tile size.
+    // A dark rim around the silhouette, so thin limbs and strings read at tile size: every
+    // clear pixel with a painted one in the square of `rim` pixels around it.
     const int rim = std::max(1, n / 64);
     std::vector<uint8_t> outlined = rgba;
+    auto paintRim = [&](size_t i) {
+        outlined[i * 4 + 0] = 30;
+        outlined[i * 4 + 1] = 32;
+        outlined[i * 4 + 2] = 56;
+        outlined[i * 4 + 3] = 255;
+    };
+    if (scan == IconScan::WholeBox) {
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const size_t i = static_cast<size_t>(y) * n + x;
+                if (rgba[i * 4 + 3] != 0) continue;
+                bool near = false;
+                for (int dy = -rim; dy <= rim && !near; ++dy)
+                    for (int dx = -rim; dx <= rim && !near; ++dx) {
+                        const int xx = x + dx, yy = y + dy;
+                        if (xx < 0 || yy < 0 || xx >= n || yy >= n) continue;
+                        near = rgba[(static_cast<size_t>(yy) * n + xx) * 4 + 3] != 0;
+                    }
+                if (near) paintRim(i);
+            }
+        return outlined;
+    }
+    // The square search in two passes: painted within `rim` along the row, then within `rim`
+    // of that down the column.
+    std::vector<uint8_t> alongRow(static_cast<size_t>(n) * n, 0);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if (rgba[(static_cast<size_t>(y) * n + x) * 4 + 3] == 0) continue;
+            const int from = std::max(0, x - rim), to = std::min(n - 1, x + rim);
+            for (int xx = from; xx <= to; ++xx) alongRow[static_cast<size_t>(y) * n + xx] = 1;
+        }
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const size_t i = static_cast<size_t>(y) * n + x;
             if (rgba[i * 4 + 3] != 0) continue;
-            bool near = false;
-            for (int dy = -rim; dy <= rim && !near; ++dy)
-                for (int dx = -rim; dx <= rim && !near; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    if (xx < 0 || yy < 0 || xx >= n || yy >= n) continue;
-                    near = rgba[(static_cast<size_t>(yy) * n + xx) * 4 + 3] != 0;
+            const int from = std::max(0, y - rim), to = std::min(n - 1, y + rim);
+            for (int yy = from; yy <= to; ++yy)
+                if (alongRow[static_cast<size_t>(yy) * n + x]) {
+                    paintRim(i);
+                    break;
                 }
-            if (!near) continue;
-            outlined[i * 4 + 0] = 30;
-            outlined[i * 4 + 1] = 32;
-            outlined[i * 4 + 2] = 56;
-            outlined[i * 4 + 3] = 255;
         }
     return outlined;
 }
