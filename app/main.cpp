@@ -15,7 +15,6 @@
 #include "engine/debugui/debug_ui.h"
 #include "engine/nav/nav_bake.h"
 #include "engine/net/url_opener.h"
-#include "engine/net/web_request.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/renderer.h"
@@ -327,11 +326,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fletch::Options& o = *options;
-    // The game's fonts bake, and the libraries of the web client and (with a window) of the
-    // sound mixer open, on workers while the data files are read and checked.
+    // The game's fonts bake, and (with a window) the sound mixer's libraries open, on workers
+    // while the data files are read and checked. The web client's library is opened by the
+    // first request: opening it here held up every thread the start makes (the loader's lock)
+    // and the exit of a short run, for a probe the shipped settings do not make.
     if (o.command == fletch::Command::Play || o.command == fletch::Command::Sandbox) {
         engine::UiSystem::PrepareFonts();
-        engine::PrepareWebRequests();
         if (!o.headless) engine::PrepareSoundOutput();
     }
     if (o.command == fletch::Command::Help) {
