@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/debugui/debug_ui.h"
+#include "engine/nav/nav_bake.h"
 #include "engine/net/url_opener.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
@@ -381,6 +382,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The levels' navigation meshes baked at build time (tools/navbake), beside the game.
+    if (const std::filesystem::path exe = engine::DataDir::ExecutablePath(); !exe.empty())
+        engine::SetNavBakeFolder(exe.parent_path() / "nav", engine::NavBakeMode::Read);
     // With a window, the data files are read and checked on a worker while the window and its
     // GL context open on this thread (each takes tens of milliseconds).
     std::unique_ptr<Screen> screen;
