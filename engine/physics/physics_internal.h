@@ -300,6 +300,20 @@ struct PhysicsWorld::Impl {
 
     bool TriggersFor(const QueryFilter& filter) const;
     physics_internal::QueryRules RulesFor(const QueryFilter& filter) const;
+
+    // The scenery watch (scenery_watch.cpp): called before anything a ray against the
+    // watched layers could see changes, with the layers of the body about to change.
+    LayerMask watchedLayers = 0;
+    uint64_t sceneryRevision = 0;
+    SceneryHook sceneryHook;
+    void SceneryWillChange(LayerMask layers);
+    void SceneryWillChange(const physics_internal::BodyImpl& body) {
+        SceneryWillChange(LayerBit(body.layer));
+    }
+    // Before a step: a dynamic body on a watched layer may move in it.
+    void SceneryBeforeStep();
+    // Before own-object colliders follow their body: only a real move is a change.
+    void SceneryBeforeSyncParts(const physics_internal::BodyImpl& body);
 };
 
 }  // namespace engine

@@ -113,6 +113,7 @@ PhysicsWorld::Impl::~Impl() {
 
 void PhysicsWorld::Impl::AddToWorld(BodyImpl& b) {
     if (!b.enabled || b.inWorld) return;
+    SceneryWillChange(b);
     int group = 0, mask = 0;
     if (b.detectCollisions) {
         group = int(LayerBit(b.layer));
@@ -131,6 +132,7 @@ void PhysicsWorld::Impl::AddToWorld(BodyImpl& b) {
 
 void PhysicsWorld::Impl::RemoveFromWorld(BodyImpl& b) {
     if (!b.inWorld) return;
+    SceneryWillChange(b);
     for (auto& c : b.owned)
         if (c->part) world.removeCollisionObject(c->part.get());
     world.removeRigidBody(b.rb.get());
@@ -144,6 +146,7 @@ void PhysicsWorld::Impl::Refilter(BodyImpl& b) {
 }
 
 void PhysicsWorld::Impl::SyncParts(BodyImpl& b) {
+    SceneryBeforeSyncParts(b);
     const btTransform& t = b.rb->getWorldTransform();
     for (auto& c : b.owned) {
         if (!c->part) continue;
@@ -576,6 +579,7 @@ bool PhysicsWorld::QueriesHitTriggers() const {
     return _impl->queriesHitTriggers;
 }
 void PhysicsWorld::SetQueriesHitTriggers(bool hit) {
+    if (hit != _impl->queriesHitTriggers) _impl->SceneryWillChange(kAllLayers);
     _impl->queriesHitTriggers = hit;
 }
 
@@ -600,6 +604,7 @@ void PhysicsWorld::Step(float dt, int substeps) {
         Log::Error("PhysicsWorld::Step: dt {} must be > 0 and substeps {} >= 1", dt, substeps);
         return;
     }
+    w.SceneryBeforeStep();
     w.events.clear();
     w.PreStep(dt, substeps);
     w.stepping = true;
@@ -625,6 +630,7 @@ std::span<const ContactEvent> PhysicsWorld::Events() const {
 }
 
 void PhysicsWorld::SetLayerTrees(LayerMask layers) {
+    if (layers != _impl->broadphase.treeLayers) _impl->SceneryWillChange(kAllLayers);
     _impl->broadphase.treeLayers = layers;
 }
 

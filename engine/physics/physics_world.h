@@ -21,6 +21,8 @@
 
 namespace engine {
 
+using SceneryHook = std::function<void(LayerMask changing)>;
+
 class PhysicsWorld;
 
 // A collider on a body. Created by PhysicsWorld::CreateBody or RigidBody::AddCollider.
@@ -300,6 +302,21 @@ public:
     };
     int OverlapSphere(glm::vec3 center, float radius, std::vector<PhysicsCollider*>& colliders,
                       const QueryFilter& filter, const ColliderPrefilter& prefilter) const;
+
+    // The scenery watch. `beforeChange` is called (with the layers of the object) right
+    // before anything that a ray against `layers` could see changes: a body or collider on
+    // those layers made, destroyed, parked, restored, moved (a new pose, own-object colliders
+    // following their body), reshaped, switched on or off, turned into a trigger, given
+    // another type, layer, collision flag or user data, a step while a dynamic body is on
+    // one of them (it may move or wake), the layers' own collision rules, the trigger rule
+    // of queries and the layer trees. Until then every ray against those layers gives the
+    // answer it gave before, so a caller may keep rays for later and cast them in the hook.
+    // Hooks must only query. One hook per world; an empty one (or layers 0) stops watching.
+    void WatchScenery(LayerMask layers, SceneryHook beforeChange);
+    // Changes the watched layers, keeping the hook (callable from inside it).
+    void SetWatchedLayers(LayerMask layers);
+    // Moves by one at each such change (whether a hook is set or not), for tests.
+    uint64_t SceneryRevision() const;
 
     struct Impl;
 

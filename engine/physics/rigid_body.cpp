@@ -425,6 +425,9 @@ void* PhysicsCollider::UserData() const {
     return Self(this)->desc.userData;
 }
 void PhysicsCollider::SetUserData(void* data) {
+    // What a hit maps to.
+    if (data != Self(this)->desc.userData)
+        Self(this)->body->world->SceneryWillChange(*Self(this)->body);
     Self(this)->desc.userData = data;
 }
 
@@ -500,6 +503,7 @@ void RigidBody::SetEnabled(bool enabled) {
         Log::Error("RigidBody::SetEnabled called during a step; ignored");
         return;
     }
+    w.SceneryWillChange(b);  // before the flag, which queries read
     b.enabled = enabled;
     if (enabled) {
         w.ApplyActivation(b);
@@ -546,6 +550,9 @@ void RigidBody::SetPose(glm::vec3 position, glm::quat rotation) {
         return;
     }
     btTransform t = ToBt(position, glm::normalize(rotation));
+    const btTransform& was = b.rb->getWorldTransform();
+    if (!(t.getOrigin() == was.getOrigin()) || !(t.getBasis() == was.getBasis()))
+        b.world->SceneryWillChange(b);
     b.rb->setWorldTransform(t);
     // A kinematic body keeps its previous pose as the start of the next step's move, so Bullet
     // gives it the velocity of the move.
@@ -742,6 +749,7 @@ void RigidBody::SetDetectCollisions(bool detect) {
     BodyImpl& b = *Self(this);
     if (b.detectCollisions == detect) return;
     if (b.world->stepping) return;
+    b.world->SceneryWillChange(b);
     b.detectCollisions = detect;
     b.world->Refilter(b);
     if (b.type == BodyType::Dynamic) b.rb->activate(true);
@@ -757,6 +765,7 @@ void RigidBody::SetLayer(int layer) {
         return;
     }
     if (b.layer == layer || b.world->stepping) return;
+    b.world->SceneryWillChange(LayerBit(b.layer) | LayerBit(layer));
     b.layer = layer;
     b.world->Refilter(b);
     if (b.type == BodyType::Dynamic) b.rb->activate(true);
@@ -793,6 +802,7 @@ void* RigidBody::UserData() const {
     return Self(this)->userData;
 }
 void RigidBody::SetUserData(void* data) {
+    if (data != Self(this)->userData) Self(this)->world->SceneryWillChange(*Self(this));
     Self(this)->userData = data;
 }
 

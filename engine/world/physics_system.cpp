@@ -9,6 +9,7 @@
 #include "engine/world/world_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 
 namespace engine {
@@ -76,6 +77,10 @@ PhysicsSystem::PhysicsSystem(Engine& engine)
     _rayScratch.reserve(64);
     _events.reserve(64);
     _delivering.reserve(64);
+    // Cones of sight keep rays for later until the scenery changes (FieldOfView).
+    _sceneryCalls.reserve(64);
+    _sceneryDue.reserve(64);
+    _world->WatchScenery(0, [this](LayerMask changing) { RunSceneryCalls(changing); });
     // Sight rays against the scenery ("Default") walk a tree of the scenery alone; ragdoll
     // bodies move every step, and a tree of them costs the step more than it saves the rays.
     _world->SetLayerTrees(LayerBit(0));
@@ -732,6 +737,68 @@ int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Col
     for (PhysicsCollider* c : raw)
         if (Collider* component = ComponentOf(c)) out.push_back(component);
     return static_cast<int>(out.size());
+}
+
+bool PhysicsSystem::WalksLayerTrees(LayerMask mask) const {
+    return mask != 0 && (mask & ~_world->LayerTrees()) == 0 && std::popcount(mask) <= 3;
+}
+
+bool PhysicsSystem::RaycastAsBuilt(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                   PhysicsHit* hit, LayerMask mask,
+                                   QueryTriggerInteraction triggers) const {
+    RaycastHit h;
+    if (!_world->Raycast(origin, direction, maxDistance, h, MakeFilter(mask, triggers)))
+        return false;
+    if (hit) *hit = MapHit(h);
+    return true;
+}
+
+// Scenery calls ----------------------------------------------------------------------------------
+
+void PhysicsSystem::CallBeforeSceneryChange(const void* key, LayerMask layers,
+                                            void (*call)(const void* key)) {
+    for (SceneryCall& c : _sceneryCalls)
+        if (c.key == key) {
+            const bool same = c.layers == layers;
+            c = SceneryCall{key, layers, call};
+            if (!same) WatchSceneryCalls();
+            return;
+        }
+    _sceneryCalls.push_back(SceneryCall{key, layers, call});
+    WatchSceneryCalls();
+}
+
+void PhysicsSystem::ForgetSceneryCall(const void* key) {
+    for (size_t i = 0; i < _sceneryCalls.size(); ++i)
+        if (_sceneryCalls[i].key == key) {
+            _sceneryCalls[i] = _sceneryCalls.back();
+            _sceneryCalls.pop_back();
+            WatchSceneryCalls();
+            return;
+        }
+}
+
+void PhysicsSystem::WatchSceneryCalls() {
+    LayerMask layers = 0;
+    for (const SceneryCall& c : _sceneryCalls) layers |= c.layers;
+    _world->SetWatchedLayers(layers);
+}
+
+void PhysicsSystem::RunSceneryCalls(LayerMask changing) {
+    // Taken off the list before any runs: a call may ask again or forget another.
+    _sceneryDue.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < _sceneryCalls.size(); ++i) {
+        if (_sceneryCalls[i].layers & changing)
+            _sceneryDue.push_back(_sceneryCalls[i]);
+        else
+            _sceneryCalls[kept++] = _sceneryCalls[i];
+    }
+    if (_sceneryDue.empty()) return;
+    _sceneryCalls.resize(kept);
+    for (const SceneryCall& c : _sceneryDue) c.call(c.key);
+    // Re-entrant asks during the calls have already re-armed the watch.
+    WatchSceneryCalls();
 }
 
 // Physics facade -------------------------------------------------------------------------------

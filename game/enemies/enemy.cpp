@@ -606,13 +606,10 @@ void Enemy::DetectVisibleTargets() {
     // The list of the previous step: a cause is acted on one step after it came into view.
     const GameManager* manager = GameManager::Instance();
     if (manager && manager->GetGameState() == GameState::Gameplay && !_isAlert) {
-        const std::vector<engine::Transform*>& seen = cone->VisibleTargets();
-        if (!seen.empty()) {
-            TargetDetectionHelper::DetectionHelp(
-                seen, [this](const glm::vec3& position, bool isSeeBody, bool isInst) {
-                    StartAlert(position, isSeeBody, isInst);
-                });
-        }
+        TargetDetectionHelper::DetectionHelp(
+            *cone, [this](const glm::vec3& position, bool isSeeBody, bool isInst) {
+                StartAlert(position, isSeeBody, isInst);
+            });
     }
     cone->FindVisibleTargets();
 }
