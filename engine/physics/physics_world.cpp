@@ -240,7 +240,7 @@ void PhysicsWorld::Impl::ApplyMassAndFlags(BodyImpl& b) {
 void PhysicsWorld::Impl::ApplyActivation(BodyImpl& b) {
     btRigidBody& rb = *b.rb;
     if (b.type == BodyType::Kinematic ||
-        (b.type == BodyType::Dynamic && (!b.canSleep || !b.vehicles.empty()))) {
+        (b.type == BodyType::Dynamic && (!b.canSleep || Carries(b)))) {
         rb.forceActivationState(DISABLE_DEACTIVATION);
     } else {
         rb.forceActivationState(ACTIVE_TAG);
@@ -260,6 +260,19 @@ void PhysicsWorld::Impl::DetachJoint(JointImpl& j) {
     j.b = nullptr;
     j.broken = true;
     j.constraint.reset();
+}
+
+bool PhysicsWorld::Impl::Carries(const BodyImpl& b) {
+    for (const VehicleImpl* v : b.vehicles)
+        if (!v->parked) return true;
+    return false;
+}
+
+void PhysicsWorld::Impl::ParkVehicle(VehicleImpl& v) {
+    if (v.parked || !v.vehicle) return;
+    world.removeAction(v.vehicle.get());
+    v.parked = true;
+    if (v.chassis) ApplyActivation(*v.chassis);
 }
 
 void PhysicsWorld::Impl::DetachVehicle(VehicleImpl& v) {
@@ -301,7 +314,7 @@ void PhysicsWorld::Impl::PreStep(float dt, int substeps) {
                                                                                 : SIMD_INFINITY);
     }
     for (auto& v : vehicles) {
-        if (!v->vehicle) continue;
+        if (!v->vehicle || v->parked) continue;
         for (int i = 0; i < int(v->wheels.size()); ++i) {
             bool on = v->wheelEnabled[i] != 0;
             float r = v->wheels[i].radius;
@@ -325,7 +338,7 @@ void PhysicsWorld::Impl::PostStep() {
         if (b.owned.size() != b.core.size()) SyncParts(b);
     }
     for (auto& v : vehicles) {
-        if (!v->vehicle) continue;
+        if (!v->vehicle || v->parked) continue;
         for (int i = 0; i < v->vehicle->getNumWheels(); ++i) {
             // Bullet's pose update forgets the step's ground contact; keep it for readers.
             btWheelInfo::RaycastInfo contact = v->vehicle->getWheelInfo(i).m_raycastInfo;

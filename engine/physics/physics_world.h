@@ -236,9 +236,34 @@ public:
     // nullptr (with an error) on a bad description. Destroying a body breaks its joints.
     Joint* CreateJoint(const JointDesc& desc);
     void DestroyJoint(Joint* joint);
+    // Takes a joint out of the world as destroying it would (its undelivered events dropped)
+    // but keeps it for RestoreJoint, so that a ragdoll switched off and on is not built again.
+    // A parked joint stays parked while its bodies are parked and restored; destroying either
+    // body breaks it (RestoreJoint then answers false). ParkBody detaches the joints of the
+    // body that are not parked, as before.
+    void ParkJoint(Joint* joint);
+    // Brings a parked joint back as CreateJoint(desc) would have made it: its Bullet
+    // constraint is made anew, in the same storage, from the bodies' poses now (the rest
+    // pose, limits and frames of a new joint; no state of its earlier life), and it is last
+    // in every list, as a new joint is. `desc` must join the same bodies with a joint of the
+    // same family (cone-twist, hinge, or 6-DOF and fixed); otherwise, when a body was
+    // destroyed meanwhile or `desc` is bad, it stays parked and the answer is false (destroy
+    // it and create one).
+    bool RestoreJoint(Joint* joint, const JointDesc& desc);
+    bool IsParked(const Joint* joint) const;
 
     Vehicle* CreateVehicle(const VehicleDesc& desc);
     void DestroyVehicle(Vehicle* vehicle);
+    // A vehicle leaves the world with its chassis when ParkBody parks the chassis, or alone
+    // here; it keeps its wheels for RestoreVehicle.
+    void ParkVehicle(Vehicle* vehicle);
+    // Brings a parked vehicle back as CreateVehicle(desc) would have made it on its chassis:
+    // wheels as described, no torque, brake or steering, no spin, every wheel enabled.
+    // `desc` must name the same chassis, back in the world (restored), with as many wheels;
+    // otherwise, or when the chassis was destroyed, the answer is false (destroy it and
+    // create one).
+    bool RestoreVehicle(Vehicle* vehicle, const VehicleDesc& desc);
+    bool IsParked(const Vehicle* vehicle) const;
 
     // Rays whose layer mask names at most three layers, all of them in `layers`, walk a tree
     // of those layers' objects alone (made on the first such ray, then kept in step with the

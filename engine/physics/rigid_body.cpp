@@ -301,9 +301,15 @@ void PhysicsWorld::ParkBody(RigidBody* body) {
         return;
     }
     if (b->parked) return;
-    // As DestroyBody: whatever was attached to it goes, its pairs end without events.
-    while (!b->joints.empty()) w.DetachJoint(*b->joints.front());
-    while (!b->vehicles.empty()) w.DetachVehicle(*b->vehicles.front());
+    // As DestroyBody: the joints attached to it go (parked ones stay parked), its vehicles
+    // leave the world with it, its pairs end without events.
+    for (size_t i = 0; i < b->joints.size();) {
+        if (b->joints[i]->parked)
+            ++i;
+        else
+            w.DetachJoint(*b->joints[i]);  // takes it off the list
+    }
+    for (VehicleImpl* v : b->vehicles) w.ParkVehicle(*v);
     w.DropPairsOf(b, nullptr);
     w.DropEventsOf(b, nullptr, nullptr);
     w.RemoveFromWorld(*b);
@@ -507,12 +513,14 @@ void RigidBody::SetEnabled(bool enabled) {
     }
     // Joints and vehicles act only while all their bodies are in the world.
     for (JointImpl* j : b.joints) {
-        bool want = j->enabled && !j->broken && j->a->inWorld && (!j->b || j->b->inWorld);
+        bool want =
+            j->enabled && !j->broken && !j->parked && j->a->inWorld && (!j->b || j->b->inWorld);
         if (want && !j->inWorld) w.world.addConstraint(j->constraint.get(), !j->collideConnected);
         if (!want && j->inWorld) w.world.removeConstraint(j->constraint.get());
         j->inWorld = want;
     }
     for (VehicleImpl* v : b.vehicles) {
+        if (v->parked) continue;
         if (enabled)
             w.world.addAction(v->vehicle.get());
         else
@@ -770,7 +778,7 @@ bool RigidBody::IsSleeping() const {
 
 void RigidBody::Sleep() {
     BodyImpl& b = *Self(this);
-    if (b.type != BodyType::Dynamic || !b.canSleep || !b.vehicles.empty()) return;
+    if (b.type != BodyType::Dynamic || !b.canSleep || PhysicsWorld::Impl::Carries(b)) return;
     b.rb->setLinearVelocity(btVector3(0, 0, 0));
     b.rb->setAngularVelocity(btVector3(0, 0, 0));
     b.rb->setActivationState(ISLAND_SLEEPING);

@@ -5,6 +5,7 @@
 #include "engine/world/collider.h"
 #include "engine/world/joints.h"
 #include "engine/world/rigidbody.h"
+#include "engine/world/vehicle_body.h"
 #include "engine/world/world_internal.h"
 
 #include <algorithm>
@@ -247,6 +248,7 @@ void PhysicsSystem::BuildBody(Rigidbody* rb) {
     rb->_depth = Depth(t);
     _bodies.push_back(rb);
     _jointsDue = true;  // joints waiting for this body
+    if (VehicleBody* vehicle = o.GetComponent<VehicleBody>()) vehicle->ChassisBuilt(body);
 }
 
 void PhysicsSystem::AttachCollider(Collider* c) {
@@ -332,7 +334,16 @@ void PhysicsSystem::MakeJoint(JointComponent* j) {
     d.collideConnected = j->_enableCollision;
     d.breakForce = j->_breakForce;
     d.userData = j;
-    Joint* joint = _world->CreateJoint(d);
+    // A joint kept since it went out comes back remade in place when it joins the same bodies.
+    Joint* joint = nullptr;
+    if (Joint* parked = j->_parked) {
+        j->_parked = nullptr;
+        if (_world->RestoreJoint(parked, d))
+            joint = parked;
+        else
+            _world->DestroyJoint(parked);
+    }
+    if (!joint) joint = _world->CreateJoint(d);
     if (!joint) {
         Log::Error("Joint on \"{}\": the physics joint could not be made",
                    j->GetSceneObject().Name());
@@ -385,9 +396,18 @@ void PhysicsSystem::UnbindCollider(Collider* c, bool park) {
     c->_staticIndex = -1;
 }
 
-void PhysicsSystem::UnbindJoint(JointComponent* j) {
+void PhysicsSystem::UnbindJoint(JointComponent* j, bool park) {
+    if (!park && j->_parked) {
+        _world->DestroyJoint(j->_parked);
+        j->_parked = nullptr;
+    }
     if (!j->_joint) return;
-    _world->DestroyJoint(j->_joint);
+    if (park) {
+        _world->ParkJoint(j->_joint);
+        j->_parked = j->_joint;
+    } else {
+        _world->DestroyJoint(j->_joint);
+    }
     j->_joint = nullptr;
     if (j->_boundA) Erase(j->_boundA->_joints, j);
     if (j->_boundB) Erase(j->_boundB->_joints, j);
@@ -401,10 +421,10 @@ void PhysicsSystem::UnbindBody(Rigidbody* rb, bool park) {
         rb->_parked = nullptr;
     }
     if (!rb->_body) return;
-    // Joints go before their bodies, and wait to come back with them.
+    // Joints go before their bodies, and wait to come back with them (kept, when the body is).
     while (!rb->_joints.empty()) {
         JointComponent* j = rb->_joints.front();
-        UnbindJoint(j);  // takes it off the list
+        UnbindJoint(j, park);  // takes it off the list
         if (j->IsActiveAndEnabled() && !j->_broken) QueueJoint(j);
     }
     // The colliders leave with the body; those still enabled become static or join a body
@@ -642,10 +662,12 @@ int PhysicsSystem::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDi
                               std::vector<PhysicsHit>& hits, LayerMask mask,
                               QueryTriggerInteraction triggers) {
     Flush();
-    std::vector<RaycastHit> raw;
+    // Into kept lists: a caller's list that keeps its room makes the query allocation-free.
+    std::vector<RaycastHit>& raw = _rayScratch;
     _world->RaycastAll(origin, direction, maxDistance, raw, MakeFilter(mask, triggers));
     hits.clear();
     for (const RaycastHit& h : raw) hits.push_back(MapHit(h));
+    raw.clear();
     return static_cast<int>(hits.size());
 }
 

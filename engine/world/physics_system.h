@@ -138,7 +138,10 @@ private:
     // `park`: the body is kept out of the world for the component's return (disabled,
     // deactivated); else destroyed with any body kept so (the component destroyed).
     void UnbindBody(Rigidbody* rb, bool park);
-    void UnbindJoint(JointComponent* j);
+    // Takes the joint out of the world. Parked (its object or the component switching off),
+    // it is kept for MakeJoint to bring back without building it again; otherwise, and with
+    // any joint it had parked, it is destroyed.
+    void UnbindJoint(JointComponent* j, bool park = false);
     void PullPoses();
     void TranslateEvents();
     void Deliver(const PendingEvent& e, bool sideA);
@@ -161,6 +164,7 @@ private:
     bool _jointsDue = false;
     double _stepWallSeconds = 0.0;
     std::vector<PhysicsCollider*> _overlapScratch;  // reused by OverlapSphere
+    std::vector<RaycastHit> _rayScratch;            // reused by RaycastAll
     struct SceneryCall {
         const void* key;
         LayerMask layers;
