@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace engine {
@@ -214,18 +215,24 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
         if (!tag->body) return true;
         const std::vector<ColliderImpl*>& core = tag->body->core;
         const bool compound = tag->body->compound != nullptr;
-        if (compound && core.size() > 8) return true;  // children come in a tree's order
+        constexpr size_t kSmall = 8;
+        if (compound && core.size() > kSmall) return true;  // children come in a tree's order
+        // Each child's side, worked out once (the caller's test and the box both cost).
+        std::array<Side, kSmall> sides;
+        std::array<bool, kSmall> passes{};
+        const size_t count = std::min(core.size(), kSmall);
         bool any = false;
-        for (const ColliderImpl* c : core) {
+        for (size_t i = 0; i < count; ++i) {
+            const ColliderImpl* c = core[i];
             if (!c || !Passes(*c)) continue;
             any = true;
-            if (Classify(*c, object->getWorldTransform(), compound) == Side::Edge) return true;
+            passes[i] = true;
+            sides[i] = Classify(*c, object->getWorldTransform(), compound);
+            if (sides[i] == Side::Edge) return true;
         }
         if (!any) return false;
-        for (ColliderImpl* c : core)
-            if (c && Passes(*c) &&
-                Classify(*c, object->getWorldTransform(), compound) == Side::Inside)
-                Add(c);
+        for (size_t i = 0; i < count; ++i)
+            if (passes[i] && sides[i] == Side::Inside) Add(core[i]);
         return false;
     }
 
