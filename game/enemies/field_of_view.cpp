@@ -311,11 +311,26 @@ void FieldOfView::FindVisibleTargets() {
         glm::vec3 origin, forward;
         float halfAngle;
         float cosInside, cosOutside;
-    } const cone{origin, forward, halfAngle, std::cos(std::max(halfRadians - kEdgeHair, 0.0f)),
-                 std::cos(std::min(halfRadians + kEdgeHair, glm::pi<float>()))};
+        bool frontOnly;  // narrower than a half-plane, with a unit axis
+    } const cone{origin,
+                 forward,
+                 halfAngle,
+                 std::cos(std::max(halfRadians - kEdgeHair, 0.0f)),
+                 std::cos(std::min(halfRadians + kEdgeHair, glm::pi<float>())),
+                 halfRadians + kEdgeHair < glm::half_pi<float>() - kEdgeHair &&
+                     std::abs(glm::dot(forward, forward) - 1.0f) < 1e-3f};
     auto inCone = [](const void* context, const engine::Collider& collider) {
         const Cone& c = *static_cast<const Cone*>(context);
         const glm::vec3 toTarget = collider.GetTransform().Position() - c.origin;
+        if (c.frontOnly) {
+            // Clearly behind the eye (by a margin a thousand times the rounding of the
+            // products): the cosine below would be negative, so outside, without its root
+            // and divisions. Most colliders in reach are behind or beside the watcher.
+            const glm::vec3 products = c.forward * toTarget;
+            const float along = products.x + products.y + products.z;
+            const float scale = std::abs(products.x) + std::abs(products.y) + std::abs(products.z);
+            if (along < -1e-3f * scale && glm::dot(toTarget, toTarget) > 1e-8f) return false;
+        }
         const float distance = glm::length(toTarget);
         const glm::vec3 direction = distance > 1e-5f ? toTarget / distance : glm::vec3(0.0f);
         const float denominator =
