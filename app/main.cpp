@@ -326,12 +326,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fletch::Options& o = *options;
-    // The game's fonts bake, and (with a window) the sound mixer's libraries open, on workers
-    // while the data files are read and checked. The web client's library is opened by the
-    // first request: opening it here held up every thread the start makes (the loader's lock)
-    // and the exit of a short run, for a probe the shipped settings do not make.
+    // With a window (or an autoplayer, whose taps need text measures) the fonts bake, and
+    // with a window the sound mixer's libraries open, on workers while the data files are read
+    // and checked. Headless, the fonts bake when first measured, if ever (nothing is drawn):
+    // the bake is most of a short run's work. The web client's library is opened by the first
+    // request: opening it here held up every thread the start makes (the loader's lock) and
+    // the exit of a short run, for a probe the shipped settings do not make.
     if (o.command == fletch::Command::Play || o.command == fletch::Command::Sandbox) {
-        engine::UiSystem::PrepareFonts();
+        if (!o.headless || o.autoplay) engine::UiSystem::PrepareFonts();
         if (!o.headless) engine::PrepareSoundOutput();
     }
     if (o.command == fletch::Command::Help) {

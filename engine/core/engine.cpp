@@ -5,6 +5,7 @@
 #include <glm/common.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -337,6 +338,7 @@ void Engine::WakeComponent(Component* c) {
 void Engine::EnableBehaviour(Behaviour* b) {
     if (b->_enabledAndActive || !b->IsAlive()) return;
     b->_enabledAndActive = true;
+    SyncPhaseBits(b);
     if (!b->_started && !b->_startQueued) {
         b->_startQueued = true;
         _startQueue.push_back(b);
@@ -347,17 +349,73 @@ void Engine::EnableBehaviour(Behaviour* b) {
 void Engine::DisableBehaviour(Behaviour* b) {
     if (!b->_enabledAndActive) return;
     b->_enabledAndActive = false;
+    SyncPhaseBits(b);
     b->OnDisable();
 }
 
 void Engine::RegisterBehaviour(Behaviour* b) {
     b->_slot = static_cast<int>(_behaviours.size());
     _behaviours.push_back(b);
+    const size_t words = (_behaviours.size() + 63) / 64;
+    for (std::vector<uint64_t>& bits : _phaseBits) bits.resize(words, 0);
+    SyncPhaseBits(b);
+}
+
+void Engine::SyncPhaseBits(const Behaviour* b) {
+    if (b->_slot < 0) return;
+    const size_t word = static_cast<size_t>(b->_slot) / 64;
+    const uint64_t bit = uint64_t{1} << (b->_slot % 64);
+    const bool live = b->_started && b->_enabledAndActive;
+    for (int p = 0; p < 3; ++p) {
+        if (live && !(b->_leftPhases & (1u << p)))
+            _phaseBits[p][word] |= bit;
+        else
+            _phaseBits[p][word] &= ~bit;
+    }
+}
+
+void Engine::LeavePhase(Behaviour* b, int phase) {
+    b->_leftPhases |= static_cast<uint8_t>(1u << phase);
+    SyncPhaseBits(b);
+}
+
+// Visits, in slot order, every slot whose bit is set when the walk reaches it, as a check of
+// each behaviour's flags at its turn would: a behaviour switched on or off by an earlier one
+// in the same pass is called or left out accordingly. Slots made during the pass (past `n`)
+// wait for the next pass.
+void Engine::RunPhase(int phase) {
+    const std::vector<uint64_t>& bits = _phaseBits[phase];
+    const size_t n = _behaviours.size();
+    for (size_t base = 0; base < n; base += 64) {
+        const size_t count = std::min<size_t>(64, n - base);
+        const uint64_t inPass = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+        uint64_t from = inPass;  // the bits of this word not yet passed
+        for (;;) {
+            const uint64_t due = bits[base / 64] & from;  // read again after every call
+            if (!due) break;
+            const int i = std::countr_zero(due);
+            from &= ~((uint64_t{2} << i) - 1);  // i and below are passed (i = 63 clears all)
+            Behaviour* b = _behaviours[base + i];
+            switch (phase) {
+                case 0:
+                    b->Update();
+                    break;
+                case 1:
+                    b->FixedUpdate();
+                    break;
+                default:
+                    b->LateUpdate();
+                    break;
+            }
+        }
+    }
 }
 
 void Engine::UnregisterBehaviour(Behaviour* b) {
     if (b->_slot >= 0 && b->_slot < static_cast<int>(_behaviours.size()) &&
         _behaviours[b->_slot] == b) {
+        for (std::vector<uint64_t>& bits : _phaseBits)
+            bits[b->_slot / 64] &= ~(uint64_t{1} << (b->_slot % 64));
         _behaviours[b->_slot] = nullptr;
         _behavioursHoles = true;
     }
@@ -381,6 +439,8 @@ void Engine::CompactBehaviours() {
     }
     _behaviours.resize(w);
     _behavioursHoles = false;
+    for (std::vector<uint64_t>& bits : _phaseBits) bits.assign((w + 63) / 64, 0);
+    for (const Behaviour* b : _behaviours) SyncPhaseBits(b);
 }
 
 void Engine::DestroyNow(SceneObject* object) {
@@ -800,6 +860,7 @@ void Engine::RunStarts() {
         if (b->_started) continue;
         if (!b->_enabledAndActive) continue;  // queued again when it is enabled
         b->_started = true;
+        SyncPhaseBits(b);
         b->Start();
     }
     _startScratch.clear();
@@ -818,11 +879,7 @@ void Engine::Step(float realSeconds) {
     _time.gameTime += _time.deltaTime;
 
     RunStarts();
-    size_t n = _behaviours.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = _behaviours[i];
-        if (b && b->_started && b->_enabledAndActive) b->Update();
-    }
+    RunPhase(0);
     ResumeRoutines(false);
     for (size_t si = 0; si < _systems.size(); ++si) _systems[si]->PostRoutines();
 
@@ -835,11 +892,7 @@ void Engine::Step(float realSeconds) {
             break;
         }
         _time.inFixedStep = true;
-        n = _behaviours.size();
-        for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = _behaviours[i];
-            if (b && b->_started && b->_enabledAndActive) b->FixedUpdate();
-        }
+        RunPhase(1);
         for (size_t si = 0; si < _systems.size(); ++si)
             _systems[si]->FixedStep(_time.fixedDeltaTime);
         for (size_t si = 0; si < _systems.size(); ++si) _systems[si]->PostFixedStep();
@@ -849,11 +902,7 @@ void Engine::Step(float realSeconds) {
     }
     if (_time.fixedAccumulator < 0) _time.fixedAccumulator = 0;
 
-    n = _behaviours.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = _behaviours[i];
-        if (b && b->_started && b->_enabledAndActive) b->LateUpdate();
-    }
+    RunPhase(2);
     for (size_t si = 0; si < _systems.size(); ++si) _systems[si]->PostLateUpdate();
 
     _inEndOfFrame = true;

@@ -236,6 +236,9 @@ private:
     void ApplySceneLoads();
     void TearDownScene();
     void CompactBehaviours();
+    void LeavePhase(Behaviour* b, int phase);
+    void SyncPhaseBits(const Behaviour* b);
+    void RunPhase(int phase);
 
     EngineConfig _config;
     ScreenLayout _layout;
@@ -251,6 +254,11 @@ private:
     std::vector<std::unique_ptr<SceneObject>> _objects;
     std::vector<Behaviour*> _behaviours;  // creation order; null where removed
     bool _behavioursHoles = false;
+    // Per call (Update, FixedUpdate, LateUpdate), one bit per slot of _behaviours: set while
+    // the behaviour there is started, enabled and active, and its class has that call. A
+    // frame walks the set bits, not the hundreds of ragdoll colliders and switched-off pool
+    // instances between them.
+    std::vector<uint64_t> _phaseBits[3];
     std::vector<Behaviour*> _startQueue;
     std::vector<Behaviour*> _startScratch;
     std::vector<SceneObject*> _destroyQueue;

@@ -68,14 +68,24 @@ void Behaviour::SetEnabled(bool enabled) {
         o._engine->EnableBehaviour(this);
 }
 
-bool Behaviour::IsActiveAndEnabled() const { return _enabledAndActive; }
+bool Behaviour::IsActiveAndEnabled() const {
+    return _enabledAndActive;
+}
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     return GetEngine().StartRoutine(this, std::move(routine));
 }
 
-void Behaviour::StopRoutine(RoutineHandle& handle) { GetEngine().StopRoutine(handle); }
+void Behaviour::StopRoutine(RoutineHandle& handle) {
+    GetEngine().StopRoutine(handle);
+}
 
-void Behaviour::StopAllRoutines() { GetEngine().StopRoutinesOf(this); }
+void Behaviour::StopAllRoutines() {
+    GetEngine().StopRoutinesOf(this);
+}
+
+void Behaviour::LeavePhase(int phase) {
+    GetEngine().LeavePhase(this, phase);
+}
 
 }  // namespace engine

@@ -144,19 +144,27 @@ public:
 protected:
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
     virtual void OnDisable() {}
 
 private:
     friend class Engine;
     friend class SceneObject;
+    // The per-frame calls. A class that does not override one has nothing to do in it: the
+    // first time the engine reaches the empty one it stops calling it for this behaviour, so
+    // a frame does not visit the colliders and bodies of every ragdoll three times over.
+    // They are private so that an override cannot call them as a base (that call would stop
+    // the override's own calls); an override may be protected or public.
+    virtual void Update() { LeavePhase(0); }
+    virtual void FixedUpdate() { LeavePhase(1); }
+    virtual void LateUpdate() { LeavePhase(2); }
+    void LeavePhase(int phase);
+
     bool _enabled = true;
     bool _enabledAndActive = false;  // OnEnable has run and OnDisable has not since
     bool _started = false;
     bool _startQueued = false;
-    int _slot = -1;  // index in the engine's behaviour list
+    uint8_t _leftPhases = 0;  // bit p: the engine's per-frame call p is the empty default
+    int _slot = -1;           // index in the engine's behaviour list
 };
 
 class SceneObject final : public Object {
@@ -255,8 +263,12 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
 };
 
-inline Transform& Component::GetTransform() const { return _owner->GetTransform(); }
-inline Engine& Component::GetEngine() const { return _owner->GetEngine(); }
+inline Transform& Component::GetTransform() const {
+    return _owner->GetTransform();
+}
+inline Engine& Component::GetEngine() const {
+    return _owner->GetEngine();
+}
 template <class T>
 T* Component::GetComponent() const {
     return _owner->GetComponent<T>();

@@ -72,9 +72,13 @@ void KeepPerCollider(std::vector<RaycastHit>& hits, const RaycastHit& h) {
 }
 
 void SortByDistance(std::vector<RaycastHit>& hits) {
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-        return a.distance < b.distance;
-    });
+    // Stable and in place (std::stable_sort takes a buffer from the heap): the same order.
+    for (size_t i = 1; i < hits.size(); ++i) {
+        const RaycastHit h = hits[i];
+        size_t j = i;
+        for (; j > 0 && h.distance < hits[j - 1].distance; --j) hits[j] = hits[j - 1];
+        hits[j] = h;
+    }
 }
 
 // Bullet reports the compound child (or mesh triangle) through the triangle index.

@@ -99,6 +99,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld* o) : owner(o) {
     world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
     world.getSolverInfo().m_numIterations = 10;
     appliedLayers = layers.Version();
+    // Room for a busy step's contact and trigger events, so that play does not grow it.
+    events.reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() {

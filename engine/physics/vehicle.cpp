@@ -127,7 +127,14 @@ void TakeWheels(VehicleImpl& v, const VehicleDesc& d) {
 void Launch(PhysicsWorld::Impl& w, VehicleImpl& v) {
     w.ApplyActivation(*v.chassis);  // a sleeping chassis would ignore its wheels
     if (v.chassis->inWorld) w.world.addAction(v.vehicle.get());
-    for (int i = 0; i < v.vehicle->getNumWheels(); ++i) v.vehicle->updateWheelTransform(i, false);
+    for (int i = 0; i < v.vehicle->getNumWheels(); ++i) {
+        // Bullet leaves a new wheel's ray result unset until the first step casts it: until
+        // then the wheel hangs at its rest length, touching nothing.
+        btWheelInfo::RaycastInfo& ray = v.vehicle->getWheelInfo(i).m_raycastInfo;
+        ray = btWheelInfo::RaycastInfo();  // all zero: no contact, no ground
+        ray.m_suspensionLength = v.vehicle->getWheelInfo(i).getSuspensionRestLength();
+        v.vehicle->updateWheelTransform(i, false);
+    }
 }
 
 }  // namespace

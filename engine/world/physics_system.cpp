@@ -74,6 +74,9 @@ PhysicsSystem::PhysicsSystem(Engine& engine)
     // Room for a crowded station's ragdoll colliders in reach of one sphere, so that the
     // search does not grow the list during play.
     _overlapScratch.reserve(256);
+    _rayScratch.reserve(64);
+    _events.reserve(64);
+    _delivering.reserve(64);
     // Cones of sight keep rays for later until the scenery changes (FieldOfView).
     _sceneryCalls.reserve(64);
     _sceneryDue.reserve(64);
@@ -511,9 +514,14 @@ void PhysicsSystem::PullPoses() {
         if (i > 0 && _bodies[i]->_depth < _bodies[i - 1]->_depth) sorted = false;
     }
     if (!sorted) {
-        std::stable_sort(
-            _bodies.begin(), _bodies.end(),
-            [](const Rigidbody* a, const Rigidbody* b) { return a->_depth < b->_depth; });
+        // Stable, in place: the list is sorted but for the bodies built since, and
+        // std::stable_sort would take a buffer from the heap each time.
+        for (size_t i = 1; i < _bodies.size(); ++i) {
+            Rigidbody* rb = _bodies[i];
+            size_t j = i;
+            for (; j > 0 && _bodies[j - 1]->_depth > rb->_depth; --j) _bodies[j] = _bodies[j - 1];
+            _bodies[j] = rb;
+        }
         for (size_t i = 0; i < _bodies.size(); ++i) _bodies[i]->_index = static_cast<int>(i);
     }
     for (Rigidbody* rb : _bodies) {

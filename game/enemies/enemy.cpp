@@ -67,6 +67,8 @@ Enemy::Enemy() {
     // front keeps a patrol's first legs from growing the lists during play.
     _onCompleteMovement.reserve(4);
     _completingMovement.reserve(4);
+    // An enemy dies once, with a kill look or two (poison plays the plain one as well).
+    _killEffectCalls.reserve(2);
 }
 Enemy::~Enemy() = default;
 
