@@ -85,12 +85,16 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
     _trees[tag->leafLayer]->update(tag->layerLeaf, box, kLeafMargin);
 }
 
+bool LayeredBroadphase::WalksTrees(LayerMask layers) const {
+    return layers != 0 && (layers & ~treeLayers) == 0 && std::popcount(layers) <= kMaxTreeLayers;
+}
+
 void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
                                 btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
                                 const btVector3& aabbMax) {
     const LayerMask layers = _rayLayers;
     _rayLayers = 0;
-    if (layers == 0 || (layers & ~treeLayers) != 0 || std::popcount(layers) > kMaxTreeLayers) {
+    if (!WalksTrees(layers)) {
         btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
         return;
     }

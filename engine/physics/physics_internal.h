@@ -75,6 +75,8 @@ public:
     // Rays walk trees only when every layer of their mask is one of these (PhysicsWorld::
     // SetLayerTrees); others walk the whole broad phase.
     LayerMask treeLayers = kAllLayers;
+    // Whether a ray against `mask` walks the layer trees instead of the whole broad phase.
+    bool WalksTrees(LayerMask mask) const;
     // Whether the layer has a tree (for tests).
     bool HasTree(int layer) const { return layer >= 0 && layer < kLayerCount && _trees[layer]; }
 
@@ -325,6 +327,8 @@ struct PhysicsWorld::Impl {
     void SceneryBeforeStep();
     // Before own-object colliders follow their body: only a real move is a change.
     void SceneryBeforeSyncParts(const physics_internal::BodyImpl& body);
+    // The objects an overlap visited that its rules accept, in walk order (physics_queries.cpp).
+    std::vector<const btCollisionObject*> overlapVisited;
 };
 
 }  // namespace engine

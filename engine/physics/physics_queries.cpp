@@ -154,10 +154,15 @@ struct RayCollector : btCollisionWorld::RayResultCallback, HitKeeper {
     }
 };
 
+// Rays answered from an overlap's walk test each object it visited; past a few dozen the
+// tree's pruning beats that, and the list stops one past this many (the ray walks itself).
+constexpr size_t kMostObjectsForRays = 64;
+
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     QueryRules rules;
     const btCollisionObject* probe = nullptr;
     std::vector<PhysicsCollider*>* out = nullptr;
+    std::vector<const btCollisionObject*>* visited = nullptr;  // accepted objects, in order
 
     PhysicsWorld::ColliderPrefilter prefilter;
 
@@ -195,6 +200,7 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!rules.Accept(object)) return false;
+        if (visited && visited->size() <= kMostObjectsForRays) visited->push_back(object);
         const auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
         if (!tag) return true;
         // Colliders the caller does not want, and those whose boxes settle the answer, skip
@@ -283,7 +289,8 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback, HitKeeper {
 
 void Overlap(const btCollisionWorld& world, const QueryRules& rules, const btVector3& center,
              float radius, std::vector<PhysicsCollider*>& out,
-             const PhysicsWorld::ColliderPrefilter& prefilter = {}) {
+             const PhysicsWorld::ColliderPrefilter& prefilter = {},
+             std::vector<const btCollisionObject*>* visited = nullptr) {
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
@@ -295,8 +302,56 @@ void Overlap(const btCollisionWorld& world, const QueryRules& rules, const btVec
     cb.prefilter = prefilter;
     cb.centre = center;
     cb.radius = radius;
+    cb.visited = visited;
     // contactTest does not change the world; Bullet just lacks a const overload.
     const_cast<btCollisionWorld&>(world).contactTest(&probe, cb);
+}
+
+// What Bullet's ray walk of the broad phase does with each leaf it meets (btCollisionWorld::
+// rayTest with btDbvtBroadphase::rayTest and btSingleRayCallback), on the given objects in the
+// given order: the leaf's box test with the same numbers, the callback's own test, the exact
+// test, and no more tests once a hit at the very start is kept.
+void RayOverObjects(const std::vector<const btCollisionObject*>& objects, const Cast& cast,
+                    RayCollector& cb) {
+    btTransform from, to;
+    from.setIdentity();
+    from.setOrigin(cast.from);
+    to.setIdentity();
+    to.setOrigin(cast.to);
+    btVector3 direction = cast.to - cast.from;
+    direction.normalize();
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] =
+            direction[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[i];
+        signs[i] = inverse[i] < 0.0;
+    }
+    const btScalar lambdaMax = direction.dot(cast.to - cast.from);
+    const btVector3 zero(0, 0, 0);
+    for (const btCollisionObject* object : objects) {
+        if (cb.m_closestHitFraction == btScalar(0.0f)) break;
+        const auto* proxy = static_cast<const btDbvtProxy*>(object->getBroadphaseHandle());
+        if (!proxy || !proxy->leaf) continue;
+        btVector3 bounds[2] = {proxy->leaf->volume.Mins() - zero,
+                               proxy->leaf->volume.Maxs() - zero};
+        btScalar tmin = 1.0f, lambdaMin = 0.0f;
+        if (!btRayAabb2(cast.from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax)) continue;
+        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(object->getBroadphaseHandle())))
+            continue;
+        btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object),
+                                        object->getCollisionShape(), object->getWorldTransform(),
+                                        cb);
+    }
+}
+
+// Whether every object such a ray can meet lies in the sphere's box: so when no axis of the
+// ray comes within 1e-3 of a world axis (far beyond the rounding of the box tests), a leaf
+// beyond the box is reached only after the ray's end.
+bool RayStaysInsideTheBox(const Cast& cast) {
+    constexpr float kMostAlongAnAxis = 0.999f;
+    return std::abs(cast.dir.x) <= kMostAlongAnAxis && std::abs(cast.dir.y) <= kMostAlongAnAxis &&
+           std::abs(cast.dir.z) <= kMostAlongAnAxis;
 }
 
 }  // namespace
@@ -415,6 +470,42 @@ int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius,
         return 0;
     }
     Overlap(_impl->world, _impl->RulesFor(filter), ToBt(center), radius, colliders, prefilter);
+    return int(colliders.size());
+}
+
+int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius,
+                                std::vector<PhysicsCollider*>& colliders, const QueryFilter& filter,
+                                const ColliderPrefilter& prefilter,
+                                std::span<CentreRay> rays) const {
+    colliders.clear();
+    for (CentreRay& r : rays) r.found = false;
+    if (!(radius > 0.0f) || !std::isfinite(center.x) || !std::isfinite(center.y) ||
+        !std::isfinite(center.z)) {
+        Log::Error("PhysicsWorld::OverlapSphere: needs a finite center and radius > 0 (got {})",
+                   radius);
+        return 0;
+    }
+    const QueryRules rules = _impl->RulesFor(filter);
+    const bool trees = _impl->broadphase.WalksTrees(rules.mask);
+    std::vector<const btCollisionObject*>& visited = _impl->overlapVisited;
+    visited.clear();
+    Overlap(_impl->world, rules, ToBt(center), radius, colliders, prefilter,
+            trees ? nullptr : &visited);
+    for (CentreRay& r : rays) {
+        Cast cast;
+        if (!PrepareCast("OverlapSphere", center, r.direction, radius, cast)) continue;
+        RayCollector cb;
+        cb.rules = rules;
+        cb.cast = cast;
+        if (!trees && visited.size() <= kMostObjectsForRays && RayStaysInsideTheBox(cast)) {
+            RayOverObjects(visited, cast, cb);
+        } else {
+            _impl->broadphase.SetRayLayers(cb.rules.mask);
+            _impl->world.rayTest(cast.from, cast.to, cb);
+        }
+        r.found = cb.found;
+        if (cb.found) r.hit = cb.best;
+    }
     return int(colliders.size());
 }
 

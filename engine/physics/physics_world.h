@@ -302,6 +302,20 @@ public:
     };
     int OverlapSphere(glm::vec3 center, float radius, std::vector<PhysicsCollider*>& colliders,
                       const QueryFilter& filter, const ColliderPrefilter& prefilter) const;
+    // The same overlap, and rays from its centre as long as its radius against the same
+    // filter, each answered exactly as Raycast would. A ray through the whole broad phase is
+    // tested on the objects the overlap's own walk visited (the walks visit leaves in the same
+    // order, and none the sphere's box misses can meet such a ray), so it needs no walk of its
+    // own; a ray within about 2.6 degrees of a world axis, or walking layer trees, or with more
+    // than a few dozen objects in the sphere's box, is cast apart.
+    struct CentreRay {
+        glm::vec3 direction{0.0f, 0.0f, 1.0f};  // non-zero
+        bool found = false;
+        RaycastHit hit;
+    };
+    int OverlapSphere(glm::vec3 center, float radius, std::vector<PhysicsCollider*>& colliders,
+                      const QueryFilter& filter, const ColliderPrefilter& prefilter,
+                      std::span<CentreRay> rays) const;
 
     // The scenery watch. `beforeChange` is called (with the layers of the object) right
     // before anything that a ray against `layers` could see changes: a body or collider on

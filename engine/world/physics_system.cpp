@@ -739,6 +739,42 @@ int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Col
     return static_cast<int>(out.size());
 }
 
+int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out,
+                                 LayerMask mask, QueryTriggerInteraction triggers,
+                                 ColliderTest accept, const void* context,
+                                 std::span<CentreRay> rays) {
+    Flush();
+    struct Ask {
+        ColliderTest accept;
+        const void* context;
+    } ask{accept, context};
+    PhysicsWorld::ColliderPrefilter prefilter;
+    if (accept) {
+        prefilter.context = &ask;
+        prefilter.accept = [](const void* c, const PhysicsCollider& handle) {
+            const Ask& a = *static_cast<const Ask*>(c);
+            const Collider* component = ComponentOf(&handle);
+            return component && a.accept(a.context, *component);
+        };
+    }
+    // Kept between calls: cones search every physics step and must not allocate.
+    static std::vector<PhysicsWorld::CentreRay> scratch;
+    std::vector<PhysicsWorld::CentreRay>& raw = scratch;
+    raw.resize(rays.size());
+    for (size_t i = 0; i < rays.size(); ++i) raw[i].direction = rays[i].direction;
+    std::vector<PhysicsCollider*>& found = _overlapScratch;
+    found.clear();
+    _world->OverlapSphere(center, radius, found, MakeFilter(mask, triggers), prefilter, raw);
+    out.clear();
+    for (PhysicsCollider* c : found)
+        if (Collider* component = ComponentOf(c)) out.push_back(component);
+    for (size_t i = 0; i < rays.size(); ++i) {
+        rays[i].found = raw[i].found;
+        rays[i].hit = raw[i].found ? MapHit(raw[i].hit) : PhysicsHit{};
+    }
+    return static_cast<int>(out.size());
+}
+
 bool PhysicsSystem::WalksLayerTrees(LayerMask mask) const {
     return mask != 0 && (mask & ~_world->LayerTrees()) == 0 && std::popcount(mask) <= 3;
 }

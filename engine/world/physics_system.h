@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -106,6 +107,16 @@ public:
     using ColliderTest = bool (*)(const void* context, const Collider& collider);
     int OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
                       QueryTriggerInteraction triggers, ColliderTest accept, const void* context);
+    // The overlap above and rays from its centre, `radius` long, against the same layers,
+    // each with the answer Raycast would give (PhysicsWorld::OverlapSphere with rays).
+    struct CentreRay {
+        glm::vec3 direction{0.0f, 0.0f, 1.0f};
+        bool found = false;
+        PhysicsHit hit;
+    };
+    int OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
+                      QueryTriggerInteraction triggers, ColliderTest accept, const void* context,
+                      std::span<CentreRay> rays);
 
     // Rays kept for later: `call(key)` runs once, right before the next change of anything a
     // ray against `layers` could see (PhysicsWorld::WatchScenery), unless forgotten first.

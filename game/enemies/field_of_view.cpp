@@ -13,6 +13,7 @@
 #include <glm/trigonometric.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace fletch {
@@ -342,8 +343,14 @@ void FieldOfView::FindVisibleTargets() {
         }
         return AngleBetween(c.forward, direction) < c.halfAngle;
     };
-    engine::Physics::OverlapSphereNonAlloc(origin, _viewRadius, _candidates, _targetMask,
-                                           engine::Physics::QTI::UseGlobal, inCone, &cone);
+    // The edge rays against the targets come with the overlap: its walk of the broad phase
+    // serves them (the same hits as GetViewCast's rays, one walk instead of three).
+    const float yaw = Yaw();
+    const std::array<float, 2> edges{yaw - halfAngle, yaw + halfAngle};
+    std::array<engine::PhysicsSystem::CentreRay, 2> edgeRays;
+    for (size_t i = 0; i < edges.size(); ++i) edgeRays[i].direction = DirFromAngle(edges[i], true);
+    physics.OverlapSphere(origin, _viewRadius, _candidates, _targetMask,
+                          engine::Physics::QTI::UseGlobal, inCone, &cone, edgeRays);
     for (engine::Collider* candidate : _candidates) {
         engine::Transform& target = candidate->GetTransform();
         const glm::vec3 toTarget = target.Position() - origin;
@@ -377,10 +384,15 @@ void FieldOfView::FindVisibleTargets() {
     if (!waiting) ForgetWaiting();
 
     // A target whose centre is outside the cone may still reach into it across an edge.
-    const float yaw = Yaw();
-    for (const float angle : {yaw - halfAngle, yaw + halfAngle}) {
-        const ViewCastInfo onTarget = GetViewCast(angle, _targetMask);
-        if (!onTarget.IsHit || !onTarget.HitObject) continue;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const float angle = edges[i];
+        const engine::PhysicsHit& edgeHit = edgeRays[i].hit;
+        engine::SceneObject* hitObject =
+            edgeHit.collider ? &edgeHit.collider->GetSceneObject() : nullptr;
+        if (!edgeRays[i].found || !hitObject) continue;
+        ViewCastInfo onTarget;
+        onTarget.IsHit = true;
+        onTarget.HitObject = hitObject;
         const ViewCastInfo onObstacle = GetViewCast(angle, _obstacleMask);
         if (onObstacle.IsHit && onObstacle.HitObject != onTarget.HitObject) continue;
         engine::Transform& target = onTarget.HitObject->GetTransform();

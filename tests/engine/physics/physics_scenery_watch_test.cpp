@@ -237,13 +237,14 @@ class SceneryWatchTest : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(SceneryWatchTest, TheHookRunsBeforeEveryVisibleChangeAndNeverOtherwise) {
     const Case c = Cases()[GetParam()];
+    // What the hook writes outlives the world.
+    int calls = 0;
+    LayerMask seen = 0;
+    std::vector<Answer> inHook;
     Scene s;
     Build(s);
     if (c.setup) c.setup(s);
     const std::vector<Answer> before = s.Probe();
-    int calls = 0;
-    LayerMask seen = 0;
-    std::vector<Answer> inHook;
     s.world.WatchScenery(LayerBit(0), [&](LayerMask changing) {
         if (calls++ == 0) inHook = s.Probe();
         seen |= changing;
@@ -271,9 +272,9 @@ INSTANTIATE_TEST_SUITE_P(Changes, SceneryWatchTest, ::testing::Range<size_t>(0, 
                          });
 
 TEST(SceneryWatch, UnwatchedLayersAndAnEmptyHookAreNotWatched) {
+    int calls = 0;
     Scene s;
     Build(s);
-    int calls = 0;
     s.world.WatchScenery(LayerBit(s.other), [&](LayerMask) { ++calls; });
     s.wall->SetPosition({0.4f, 1.0f, 0.0f});
     EXPECT_EQ(calls, 0);
