@@ -13,8 +13,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/debugui/debug_ui.h"
+#include "engine/nav/nav_bake.h"
 #include "engine/net/url_opener.h"
-#include "engine/net/web_request.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/renderer.h"
@@ -326,11 +326,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fletch::Options& o = *options;
-    // The game's fonts bake, and the libraries of the web client and (with a window) of the
-    // sound mixer open, on workers while the data files are read and checked.
+    // With a window (or an autoplayer, whose taps need text measures) the fonts bake, and
+    // with a window the sound mixer's libraries open, on workers while the data files are read
+    // and checked. Headless, the fonts bake when first measured, if ever (nothing is drawn):
+    // the bake is most of a short run's work. The web client's library is opened by the first
+    // request: opening it here held up every thread the start makes (the loader's lock) and
+    // the exit of a short run, for a probe the shipped settings do not make.
     if (o.command == fletch::Command::Play || o.command == fletch::Command::Sandbox) {
-        engine::UiSystem::PrepareFonts();
-        engine::PrepareWebRequests();
+        if (!o.headless || o.autoplay) engine::UiSystem::PrepareFonts();
         if (!o.headless) engine::PrepareSoundOutput();
     }
     if (o.command == fletch::Command::Help) {
@@ -381,6 +384,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The levels' navigation meshes baked at build time (tools/navbake), beside the game.
+    if (const std::filesystem::path exe = engine::DataDir::ExecutablePath(); !exe.empty())
+        engine::SetNavBakeFolder(exe.parent_path() / "nav", engine::NavBakeMode::Read);
     // With a window, the data files are read and checked on a worker while the window and its
     // GL context open on this thread (each takes tens of milliseconds).
     std::unique_ptr<Screen> screen;

@@ -63,7 +63,7 @@ public:
     // settings' volume times the group volume. nullptr only before the service initialised.
     template <SoundEnum T>
     AudioStream* Play(Core::SoundType soundType, T soundKey, const SoundSettings& soundSettings) {
-        return PlayKey(soundType, SoundKey(soundKey), soundSettings);
+        return PlayKey(soundType, KeptSoundKey(soundKey), soundSettings);
     }
     template <SoundEnum T>
     AudioStream* PlaySound(T soundKey, const SoundSettings& soundSettings = {}) {

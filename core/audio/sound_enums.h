@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fletch {
@@ -73,6 +74,23 @@ std::string SoundKey(E value) {
     key += '.';
     key += EnumExtensions::Key(value);
     return key;
+}
+
+// The same key, made once per named value and kept: a sound played in play builds no
+// string. (A value without a name gets SoundKey's answer, made again each time.)
+template <SoundEnum E>
+const std::string& KeptSoundKey(E value) {
+    static const auto keys = [] {
+        std::array<std::pair<E, std::string>, EnumExtensions::Count<E>()> out;
+        size_t i = 0;
+        for (E v : EnumExtensions::Values<E>()) out[i++] = {v, SoundKey(v)};
+        return out;
+    }();
+    for (const auto& [v, key] : keys)
+        if (v == value) return key;
+    static std::string other;
+    other = SoundKey(value);
+    return other;
 }
 
 // The kill sound for a kill effect, by its value's name (the kill effects and their sounds are

@@ -74,6 +74,9 @@ engine::SceneObject* Pool::GetInstance(bool isActive) {
     // A destroyed instance's address may come back for a new object.
     if (_items.count(go)) Forget(go);
     Item& item = _items[go];
+    // Room for every instance in either list, so that taking and returning never grow them.
+    _activeItems.reserve(_items.size());
+    _disabledItems.reserve(_items.size());
     item.object = go;
     item.element = element;
     item.out = isActive;

@@ -592,20 +592,53 @@ void JsonReader::Fail(std::string_view key, std::string_view problem) const {
 
 // ---- JsonFile ----
 
+// One read of the text: every event goes to the checks (FirstPass) and, while they find
+// nothing, to nlohmann's own document builder, the one Json::parse uses, so the document is
+// the same as a second parse would make (which cost a third of a level file's loading).
+class CheckedBuild {
+public:
+    using string_t = Json::string_t;
+    CheckedBuild(FirstPass& checks, Json& root) : _checks(checks), _build(root, false) {}
+
+    bool null() { return _checks.null() && _build.null(); }
+    bool boolean(bool v) { return _checks.boolean(v) && _build.boolean(v); }
+    bool number_integer(Json::number_integer_t v) {
+        return _checks.number_integer(v) && _build.number_integer(v);
+    }
+    bool number_unsigned(Json::number_unsigned_t v) {
+        return _checks.number_unsigned(v) && _build.number_unsigned(v);
+    }
+    bool number_float(Json::number_float_t v, const string_t& s) {
+        return _checks.number_float(v, s) && _build.number_float(v, s);
+    }
+    bool string(string_t& v) { return _checks.string(v) && _build.string(v); }
+    bool binary(Json::binary_t& v) { return _checks.binary(v) && _build.binary(v); }
+    bool start_object(std::size_t n) { return _checks.start_object(n) && _build.start_object(n); }
+    bool start_array(std::size_t n) { return _checks.start_array(n) && _build.start_array(n); }
+    bool end_object() { return _checks.end_object() && _build.end_object(); }
+    bool end_array() { return _checks.end_array() && _build.end_array(); }
+    bool key(string_t& k) { return _checks.key(k) && _build.key(k); }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& e) {
+        return _checks.parse_error(position, token, e);
+    }
+    bool Failed() const { return _build.is_errored(); }
+
+private:
+    FirstPass& _checks;
+    nlohmann::detail::json_sax_dom_parser<Json> _build;
+};
+
 JsonFile JsonFile::Parse(std::string_view text, std::string fileName) {
     auto doc = std::make_shared<JsonDocument>();
     doc->file = std::move(fileName);
     FirstPass first;
     first.SetText(text);
-    if (!Json::sax_parse(text.begin(), text.end(), &first) || !first.problem.empty()) {
+    CheckedBuild both(first, doc->root);
+    if (!Json::sax_parse(text.begin(), text.end(), &both) || !first.problem.empty() ||
+        both.Failed()) {
         Throw(*doc, first.errorPath,
               first.problem.empty() ? std::string("not valid JSON") : first.problem);
-    }
-    try {
-        doc->root = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        // The first pass found nothing; whatever the parser still refuses is reported too.
-        Throw(*doc, "", SyntaxProblem(e.what()));
     }
     return JsonFile(std::move(doc));
 }

@@ -4,8 +4,8 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/sound_output.h"
 #include "engine/core/shared_library.h"
+#include "engine/platform/sdl_api.h"
 
-#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -134,7 +134,7 @@ struct MixerOutput::Impl {
     ~Impl() {
         for (int i = 0; i < int(voices.size()); ++i) Free(i);
         g_mix.CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_sdl.QuitSubSystem(SDL_INIT_AUDIO);
         g_mixerOpen = false;
     }
 
@@ -237,6 +237,8 @@ std::unique_ptr<MixerOutput> MixerOutput::Open(const AudioDeviceSettings& settin
         error = "voices " + std::to_string(settings.voices) + " is outside 1..256";
         return nullptr;
     }
+    // SDL first: the mixer, which links it, then shares the SDL opened here.
+    if (!LoadSdl(&error)) return nullptr;
     if (!MixerLibrary().Load()) {
         error = "SDL_mixer could not be loaded: " + MixerLibrary().Error();
         return nullptr;
@@ -245,16 +247,16 @@ std::unique_ptr<MixerOutput> MixerOutput::Open(const AudioDeviceSettings& settin
         error = "another audio device already has the mixer";
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = std::string("SDL audio: ") + SDL_GetError();
+    if (g_sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("SDL audio: ") + g_sdl.GetError();
         g_mixerOpen = false;
         return nullptr;
     }
     // No format changes allowed: SDL converts to the hardware, we always mix 16-bit stereo.
     if (g_mix.OpenAudioDevice(settings.sampleRate, AUDIO_S16SYS, 2, settings.bufferFrames, nullptr,
                               0) != 0) {
-        error = std::string("SDL_mixer: ") + Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        error = std::string("SDL_mixer: ") + g_sdl.GetError();
+        g_sdl.QuitSubSystem(SDL_INIT_AUDIO);
         g_mixerOpen = false;
         return nullptr;
     }
@@ -268,7 +270,7 @@ std::unique_ptr<MixerOutput> MixerOutput::Open(const AudioDeviceSettings& settin
 }
 
 std::string MixerOutput::DriverName() const {
-    const char* name = SDL_GetCurrentAudioDriver();
+    const char* name = g_sdl.GetCurrentAudioDriver();
     return name ? name : "unknown";
 }
 

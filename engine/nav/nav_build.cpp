@@ -1,6 +1,7 @@
 #include "engine/nav/nav_build.h"
 
 #include "engine/core/log.h"
+#include "engine/nav/nav_bake.h"
 #include "engine/nav/nav_geometry.h"
 #include "engine/nav/nav_world.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -291,48 +293,45 @@ constexpr float kMaxNavCoordinate = 100000.0f;          // metres from the origi
 constexpr double kMaxCellsAcross = 131072.0;            // 128 tiles of 1024 cells
 constexpr double kMaxCellsInOneTile = 4096.0 * 4096.0;  // an untiled build's height field
 
+// A new mesh holding a copy of the record's tiles (Detour writes its links into the tile
+// data, so each mesh gets its own), or nullptr.
+dtNavMesh* MeshFromRecord(const NavMeshRecord& r) {
+    dtNavMesh* mesh = dtAllocNavMesh();
+    if (!mesh || !dtStatusSucceed(mesh->init(&r.params))) {
+        dtFreeNavMesh(mesh);
+        return nullptr;
+    }
+    for (const std::vector<unsigned char>& tile : r.tiles) {
+        auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
+        if (!data) {
+            dtFreeNavMesh(mesh);
+            return nullptr;
+        }
+        std::memcpy(data, tile.data(), tile.size());
+        if (!dtStatusSucceed(mesh->addTile(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA,
+                                           0, nullptr))) {
+            dtFree(data);
+            dtFreeNavMesh(mesh);
+            return nullptr;
+        }
+    }
+    return mesh;
+}
+
 // Built meshes by what they were built from: a level that starts again (a restart, a
 // revive, the next loop of the list) gets its mesh back without voxelising anything. The
 // inputs are kept whole and compared, so a hash collision can never hand out a wrong mesh.
 class BuiltMeshCache {
 public:
-    struct Entry {
-        std::vector<float> vertices;
-        std::vector<int> indices;
-        std::vector<NavArea> areas;
-        NavBuildSettings settings;
-        dtNavMeshParams params{};
-        std::vector<std::vector<unsigned char>> tiles;  // Detour tile data, as built
-        int polygons = 0;
-    };
-
     // A new mesh made from a kept build of the same inputs, or nullptr.
     dtNavMesh* Find(const NavGeometry& geometry, const NavBuildSettings& s, NavBuildStats& stats) {
         std::lock_guard lock(_mutex);
         for (auto it = _entries.begin(); it != _entries.end(); ++it) {
             if (!Same(*it, geometry, s)) continue;
             _entries.splice(_entries.begin(), _entries, it);  // most recently used first
-            const Entry& e = _entries.front();
-            dtNavMesh* mesh = dtAllocNavMesh();
-            if (!mesh || !dtStatusSucceed(mesh->init(&e.params))) {
-                dtFreeNavMesh(mesh);
-                return nullptr;
-            }
-            for (const std::vector<unsigned char>& tile : e.tiles) {
-                // Detour writes its links into the tile data: each mesh gets its own copy.
-                auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
-                if (!data) {
-                    dtFreeNavMesh(mesh);
-                    return nullptr;
-                }
-                std::memcpy(data, tile.data(), tile.size());
-                if (!dtStatusSucceed(mesh->addTile(data, static_cast<int>(tile.size()),
-                                                   DT_TILE_FREE_DATA, 0, nullptr))) {
-                    dtFree(data);
-                    dtFreeNavMesh(mesh);
-                    return nullptr;
-                }
-            }
+            const NavMeshRecord& e = _entries.front();
+            dtNavMesh* mesh = MeshFromRecord(e);
+            if (!mesh) return nullptr;
             stats.tiles = static_cast<int>(e.tiles.size());
             stats.polygons = e.polygons;
             stats.reused = true;
@@ -341,40 +340,33 @@ public:
         return nullptr;
     }
 
-    void Keep(Entry entry) {
+    void Keep(NavMeshRecord entry) {
         std::lock_guard lock(_mutex);
         _entries.push_front(std::move(entry));
         if (_entries.size() > kKept) _entries.pop_back();
     }
 
+    void Forget() {
+        std::lock_guard lock(_mutex);
+        _entries.clear();
+    }
+
 private:
     static constexpr size_t kKept = 16;  // levels; a shipped level list is shorter
 
-    static bool SameSettings(const NavBuildSettings& a, const NavBuildSettings& b) {
-        // buildThreads only changes who builds the tiles, not what they hold.
-        return a.cellSize == b.cellSize && a.cellHeight == b.cellHeight &&
-               a.agentRadius == b.agentRadius && a.agentHeight == b.agentHeight &&
-               a.agentMaxClimb == b.agentMaxClimb && a.agentMaxSlope == b.agentMaxSlope &&
-               a.maxEdgeLength == b.maxEdgeLength && a.maxEdgeError == b.maxEdgeError &&
-               a.minRegionArea == b.minRegionArea && a.mergeRegionArea == b.mergeRegionArea &&
-               a.detailSampleDistance == b.detailSampleDistance &&
-               a.detailSampleMaxError == b.detailSampleMaxError && a.partition == b.partition &&
-               a.tileSize == b.tileSize;
-    }
-    static bool Same(const Entry& e, const NavGeometry& g, const NavBuildSettings& s) {
-        return SameSettings(e.settings, s) && e.areas == g.Areas() && e.indices == g.Indices() &&
+    static bool Same(const NavMeshRecord& e, const NavGeometry& g, const NavBuildSettings& s) {
+        return SameNavSettings(e.settings, s) && e.areas == g.Areas() && e.indices == g.Indices() &&
                e.vertices == g.Vertices();
     }
 
     std::mutex _mutex;
-    std::list<Entry> _entries;
+    std::list<NavMeshRecord> _entries;
 };
 
 BuiltMeshCache& Cache() {
     static BuiltMeshCache cache;
     return cache;
 }
-
 
 bool GeometryFits(const glm::vec3& lo, const glm::vec3& hi, const NavBuildSettings& s) {
     for (int i = 0; i < 3; ++i) {
@@ -404,6 +396,39 @@ bool GeometryFits(const glm::vec3& lo, const glm::vec3& hi, const NavBuildSettin
     return true;
 }
 
+// The mesh of a matching baked file, kept for a later start, or nullptr (logged when the file
+// is there but cannot be used) so that the caller builds it.
+dtNavMesh* ReadBaked(const std::filesystem::path& file, const NavGeometry& geometry,
+                     const NavBuildSettings& s, NavBuildStats& stats) {
+    NavMeshRecord record;
+    std::string why;
+    switch (ReadNavBakeFile(file, geometry, s, record, why)) {
+        case NavBakeRead::Missing:
+            Log::Debug("nav: no baked mesh {}; building it", file.string());
+            return nullptr;
+        case NavBakeRead::Damaged:
+            Log::Error("nav: {}: {}; building the mesh instead", file.string(), why);
+            return nullptr;
+        case NavBakeRead::Mismatched:
+            Log::Warning("nav: {}: {}; building the mesh instead", file.string(), why);
+            return nullptr;
+        case NavBakeRead::Loaded:
+            break;
+    }
+    dtNavMesh* mesh = MeshFromRecord(record);
+    if (!mesh) {
+        Log::Error("nav: {}: Detour does not take its tiles; building the mesh instead",
+                   file.string());
+        return nullptr;
+    }
+    stats.tiles = static_cast<int>(record.tiles.size());
+    stats.polygons = record.polygons;
+    stats.baked = true;
+    Log::Debug("nav: mesh read from {}", file.string());
+    Cache().Keep(std::move(record));
+    return mesh;
+}
+
 dtNavMesh* BuildChecked(const NavGeometry& geometry, const NavBuildSettings& s,
                         NavBuildStats& stats) {
     const auto started = std::chrono::steady_clock::now();
@@ -413,13 +438,29 @@ dtNavMesh* BuildChecked(const NavGeometry& geometry, const NavBuildSettings& s,
         Log::Error("nav build: the geometry has no triangles");
         return nullptr;
     }
-    if (dtNavMesh* kept = Cache().Find(geometry, s, stats)) {
-        stats.milliseconds =
-            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
-                .count();
-        return kept;
+    auto elapsed = [&] {
+        return std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    };
+    std::filesystem::path bakeFolder;
+    const NavBakeMode bake = CurrentNavBake(bakeFolder);
+    // Baking builds every mesh it writes.
+    if (bake != NavBakeMode::Write) {
+        if (dtNavMesh* kept = Cache().Find(geometry, s, stats)) {
+            stats.milliseconds = elapsed();
+            return kept;
+        }
     }
-    BuiltMeshCache::Entry entry;
+    const std::filesystem::path bakeFile = bake == NavBakeMode::Off
+                                               ? std::filesystem::path{}
+                                               : bakeFolder / NavBakeFileName(geometry, s);
+    if (bake == NavBakeMode::Read) {
+        if (dtNavMesh* baked = ReadBaked(bakeFile, geometry, s, stats)) {
+            stats.milliseconds = elapsed();
+            return baked;
+        }
+    }
+    NavMeshRecord entry;
 
     BuildInput in;
     in.geometry = &geometry;
@@ -581,14 +622,24 @@ dtNavMesh* BuildChecked(const NavGeometry& geometry, const NavBuildSettings& s,
     entry.settings = s;
     entry.params = meshParams;
     entry.polygons = stats.polygons;
+    if (bake == NavBakeMode::Write) {
+        std::string why;
+        if (WriteNavBakeFile(bakeFile, entry, why))
+            Log::Info("nav: baked {} ({} tiles, {} polygons)", bakeFile.string(), stats.tiles,
+                      stats.polygons);
+        else
+            Log::Error("nav: {}: {}", bakeFile.string(), why);
+    }
     Cache().Keep(std::move(entry));
-    stats.milliseconds =
-        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
-            .count();
+    stats.milliseconds = elapsed();
     return mesh;
 }
 
 }  // namespace
+
+void ForgetBuiltNavMeshes() {
+    Cache().Forget();
+}
 
 dtNavMesh* BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
                         NavBuildStats& stats) {

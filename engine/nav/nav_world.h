@@ -94,6 +94,8 @@ struct NavBuildStats {
     // The mesh is a copy of an earlier build from the same geometry and settings (a level
     // started again), made without voxelising anything.
     bool reused = false;
+    // The mesh was read from a baked file (see nav_bake.h), made without voxelising anything.
+    bool baked = false;
 };
 
 // One world per level. Not thread-safe: build, query and update from one thread. A

@@ -1,8 +1,7 @@
 #include "engine/net/url_opener.h"
 
 #include "engine/core/log.h"
-
-#include <SDL.h>
+#include "engine/platform/sdl_api.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,8 +38,13 @@ bool UrlOpener::Open(std::string_view url) {
     g_last = std::string(url);
     ++g_count;
     if (g_headless) return true;
-    if (SDL_OpenURL(g_last.c_str()) != 0) {
-        Log::Warning("url: the system could not open {}: {}", g_last, SDL_GetError());
+    std::string error;
+    if (!LoadSdl(&error)) {
+        Log::Warning("url: the system could not open {}: {}", g_last, error);
+        return false;
+    }
+    if (g_sdl.OpenURL(g_last.c_str()) != 0) {
+        Log::Warning("url: the system could not open {}: {}", g_last, g_sdl.GetError());
         return false;
     }
     return true;

@@ -12,7 +12,7 @@ namespace {
 
 // libcurl is opened at run time, not linked: with TLS, Kerberos, LDAP and the rest it pulls
 // in some thirty libraries, which would be mapped and relocated before main() while the
-// first probe only goes out once the game runs. PrepareWebRequests() opens it on a worker.
+// first probe only goes out once the game runs. The first request opens it on a worker.
 struct CurlApi {
     decltype(&curl_global_init) global_init;
     decltype(&curl_multi_init) multi_init;
@@ -156,10 +156,6 @@ struct WebRequestDriver {
         }
     }
 };
-
-void PrepareWebRequests() {
-    CurlLibrary().StartLoading();
-}
 
 std::unique_ptr<WebRequest> WebRequest::Get(const std::string& url, float timeoutSeconds) {
     std::unique_ptr<WebRequest> r(new WebRequest());

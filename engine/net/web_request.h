@@ -1,7 +1,8 @@
 #pragma once
 // Web requests that never block a frame: a request is started at once and then polled (each
 // poll lets libcurl's multi interface move every running transfer along without waiting).
-// Certificates and host names are always checked.
+// Certificates and host names are always checked. The first request opens the web client's
+// library on a worker; requests made before it is open start at the first poll after.
 //
 //   auto probe = engine::WebRequest::Get(url, 5.0f);
 //   ... every frame: if (probe->IsDone()) use probe->Error() (empty on success).
@@ -10,10 +11,6 @@
 #include <string>
 
 namespace engine {
-
-// Starts opening the web client's library on a worker thread, so the program's start does not
-// wait for it. Requests made before it is open are started by the first poll after.
-void PrepareWebRequests();
 
 class WebRequest {
 public:

@@ -148,6 +148,8 @@ struct JointImpl final : Joint {
     bool enabled = true;
     bool broken = false;
     bool inWorld = false;
+    // Out of the world, kept (still on its bodies' lists) for PhysicsWorld::RestoreJoint.
+    bool parked = false;
     void* userData = nullptr;
 };
 
@@ -171,6 +173,8 @@ struct VehicleImpl final : Vehicle {
     std::vector<float> motorTorque;  // N m
     std::vector<float> brakeTorque;  // N m
     std::vector<char> wheelEnabled;
+    // Out of the world, kept (still on its chassis' list) for PhysicsWorld::RestoreVehicle.
+    bool parked = false;
 };
 
 // Which query hits count: layer mask, trigger rule and the body to skip.
@@ -274,6 +278,8 @@ struct PhysicsWorld::Impl {
     void RebuildShape(physics_internal::BodyImpl& body);
     void ApplyMassAndFlags(physics_internal::BodyImpl& body);
     void ApplyActivation(physics_internal::BodyImpl& body);
+    // A vehicle that is not parked rides on the body.
+    static bool Carries(const physics_internal::BodyImpl& body);
 
     void PreStep(float dt, int substeps);
     void PostStep();
@@ -290,9 +296,24 @@ struct PhysicsWorld::Impl {
 
     void DetachJoint(physics_internal::JointImpl& joint);
     void DetachVehicle(physics_internal::VehicleImpl& vehicle);
+    void ParkVehicle(physics_internal::VehicleImpl& vehicle);
 
     bool TriggersFor(const QueryFilter& filter) const;
     physics_internal::QueryRules RulesFor(const QueryFilter& filter) const;
+
+    // The scenery watch (scenery_watch.cpp): called before anything a ray against the
+    // watched layers could see changes, with the layers of the body about to change.
+    LayerMask watchedLayers = 0;
+    uint64_t sceneryRevision = 0;
+    SceneryHook sceneryHook;
+    void SceneryWillChange(LayerMask layers);
+    void SceneryWillChange(const physics_internal::BodyImpl& body) {
+        SceneryWillChange(LayerBit(body.layer));
+    }
+    // Before a step: a dynamic body on a watched layer may move in it.
+    void SceneryBeforeStep();
+    // Before own-object colliders follow their body: only a real move is a change.
+    void SceneryBeforeSyncParts(const physics_internal::BodyImpl& body);
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace engine {
@@ -71,9 +72,13 @@ void KeepPerCollider(std::vector<RaycastHit>& hits, const RaycastHit& h) {
 }
 
 void SortByDistance(std::vector<RaycastHit>& hits) {
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-        return a.distance < b.distance;
-    });
+    // Stable and in place (std::stable_sort takes a buffer from the heap): the same order.
+    for (size_t i = 1; i < hits.size(); ++i) {
+        const RaycastHit h = hits[i];
+        size_t j = i;
+        for (; j > 0 && h.distance < hits[j - 1].distance; --j) hits[j] = hits[j - 1];
+        hits[j] = h;
+    }
 }
 
 // Bullet reports the compound child (or mesh triangle) through the triangle index.
@@ -210,18 +215,24 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
         if (!tag->body) return true;
         const std::vector<ColliderImpl*>& core = tag->body->core;
         const bool compound = tag->body->compound != nullptr;
-        if (compound && core.size() > 8) return true;  // children come in a tree's order
+        constexpr size_t kSmall = 8;
+        if (compound && core.size() > kSmall) return true;  // children come in a tree's order
+        // Each child's side, worked out once (the caller's test and the box both cost).
+        std::array<Side, kSmall> sides;
+        std::array<bool, kSmall> passes{};
+        const size_t count = std::min(core.size(), kSmall);
         bool any = false;
-        for (const ColliderImpl* c : core) {
+        for (size_t i = 0; i < count; ++i) {
+            const ColliderImpl* c = core[i];
             if (!c || !Passes(*c)) continue;
             any = true;
-            if (Classify(*c, object->getWorldTransform(), compound) == Side::Edge) return true;
+            passes[i] = true;
+            sides[i] = Classify(*c, object->getWorldTransform(), compound);
+            if (sides[i] == Side::Edge) return true;
         }
         if (!any) return false;
-        for (ColliderImpl* c : core)
-            if (c && Passes(*c) &&
-                Classify(*c, object->getWorldTransform(), compound) == Side::Inside)
-                Add(c);
+        for (size_t i = 0; i < count; ++i)
+            if (passes[i] && sides[i] == Side::Inside) Add(core[i]);
         return false;
     }
 

@@ -99,6 +99,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld* o) : owner(o) {
     world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
     world.getSolverInfo().m_numIterations = 10;
     appliedLayers = layers.Version();
+    // Room for a busy step's contact and trigger events, so that play does not grow it.
+    events.reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -111,6 +113,7 @@ PhysicsWorld::Impl::~Impl() {
 
 void PhysicsWorld::Impl::AddToWorld(BodyImpl& b) {
     if (!b.enabled || b.inWorld) return;
+    SceneryWillChange(b);
     int group = 0, mask = 0;
     if (b.detectCollisions) {
         group = int(LayerBit(b.layer));
@@ -129,6 +132,7 @@ void PhysicsWorld::Impl::AddToWorld(BodyImpl& b) {
 
 void PhysicsWorld::Impl::RemoveFromWorld(BodyImpl& b) {
     if (!b.inWorld) return;
+    SceneryWillChange(b);
     for (auto& c : b.owned)
         if (c->part) world.removeCollisionObject(c->part.get());
     world.removeRigidBody(b.rb.get());
@@ -142,6 +146,7 @@ void PhysicsWorld::Impl::Refilter(BodyImpl& b) {
 }
 
 void PhysicsWorld::Impl::SyncParts(BodyImpl& b) {
+    SceneryBeforeSyncParts(b);
     const btTransform& t = b.rb->getWorldTransform();
     for (auto& c : b.owned) {
         if (!c->part) continue;
@@ -237,7 +242,7 @@ void PhysicsWorld::Impl::ApplyMassAndFlags(BodyImpl& b) {
 void PhysicsWorld::Impl::ApplyActivation(BodyImpl& b) {
     btRigidBody& rb = *b.rb;
     if (b.type == BodyType::Kinematic ||
-        (b.type == BodyType::Dynamic && (!b.canSleep || !b.vehicles.empty()))) {
+        (b.type == BodyType::Dynamic && (!b.canSleep || Carries(b)))) {
         rb.forceActivationState(DISABLE_DEACTIVATION);
     } else {
         rb.forceActivationState(ACTIVE_TAG);
@@ -257,6 +262,19 @@ void PhysicsWorld::Impl::DetachJoint(JointImpl& j) {
     j.b = nullptr;
     j.broken = true;
     j.constraint.reset();
+}
+
+bool PhysicsWorld::Impl::Carries(const BodyImpl& b) {
+    for (const VehicleImpl* v : b.vehicles)
+        if (!v->parked) return true;
+    return false;
+}
+
+void PhysicsWorld::Impl::ParkVehicle(VehicleImpl& v) {
+    if (v.parked || !v.vehicle) return;
+    world.removeAction(v.vehicle.get());
+    v.parked = true;
+    if (v.chassis) ApplyActivation(*v.chassis);
 }
 
 void PhysicsWorld::Impl::DetachVehicle(VehicleImpl& v) {
@@ -298,7 +316,7 @@ void PhysicsWorld::Impl::PreStep(float dt, int substeps) {
                                                                                 : SIMD_INFINITY);
     }
     for (auto& v : vehicles) {
-        if (!v->vehicle) continue;
+        if (!v->vehicle || v->parked) continue;
         for (int i = 0; i < int(v->wheels.size()); ++i) {
             bool on = v->wheelEnabled[i] != 0;
             float r = v->wheels[i].radius;
@@ -322,7 +340,7 @@ void PhysicsWorld::Impl::PostStep() {
         if (b.owned.size() != b.core.size()) SyncParts(b);
     }
     for (auto& v : vehicles) {
-        if (!v->vehicle) continue;
+        if (!v->vehicle || v->parked) continue;
         for (int i = 0; i < v->vehicle->getNumWheels(); ++i) {
             // Bullet's pose update forgets the step's ground contact; keep it for readers.
             btWheelInfo::RaycastInfo contact = v->vehicle->getWheelInfo(i).m_raycastInfo;
@@ -561,6 +579,7 @@ bool PhysicsWorld::QueriesHitTriggers() const {
     return _impl->queriesHitTriggers;
 }
 void PhysicsWorld::SetQueriesHitTriggers(bool hit) {
+    if (hit != _impl->queriesHitTriggers) _impl->SceneryWillChange(kAllLayers);
     _impl->queriesHitTriggers = hit;
 }
 
@@ -585,6 +604,7 @@ void PhysicsWorld::Step(float dt, int substeps) {
         Log::Error("PhysicsWorld::Step: dt {} must be > 0 and substeps {} >= 1", dt, substeps);
         return;
     }
+    w.SceneryBeforeStep();
     w.events.clear();
     w.PreStep(dt, substeps);
     w.stepping = true;
@@ -610,6 +630,7 @@ std::span<const ContactEvent> PhysicsWorld::Events() const {
 }
 
 void PhysicsWorld::SetLayerTrees(LayerMask layers) {
+    if (layers != _impl->broadphase.treeLayers) _impl->SceneryWillChange(kAllLayers);
     _impl->broadphase.treeLayers = layers;
 }
 

@@ -21,6 +21,8 @@
 
 namespace engine {
 
+using SceneryHook = std::function<void(LayerMask changing)>;
+
 class PhysicsWorld;
 
 // A collider on a body. Created by PhysicsWorld::CreateBody or RigidBody::AddCollider.
@@ -234,9 +236,34 @@ public:
     // nullptr (with an error) on a bad description. Destroying a body breaks its joints.
     Joint* CreateJoint(const JointDesc& desc);
     void DestroyJoint(Joint* joint);
+    // Takes a joint out of the world as destroying it would (its undelivered events dropped)
+    // but keeps it for RestoreJoint, so that a ragdoll switched off and on is not built again.
+    // A parked joint stays parked while its bodies are parked and restored; destroying either
+    // body breaks it (RestoreJoint then answers false). ParkBody detaches the joints of the
+    // body that are not parked, as before.
+    void ParkJoint(Joint* joint);
+    // Brings a parked joint back as CreateJoint(desc) would have made it: its Bullet
+    // constraint is made anew, in the same storage, from the bodies' poses now (the rest
+    // pose, limits and frames of a new joint; no state of its earlier life), and it is last
+    // in every list, as a new joint is. `desc` must join the same bodies with a joint of the
+    // same family (cone-twist, hinge, or 6-DOF and fixed); otherwise, when a body was
+    // destroyed meanwhile or `desc` is bad, it stays parked and the answer is false (destroy
+    // it and create one).
+    bool RestoreJoint(Joint* joint, const JointDesc& desc);
+    bool IsParked(const Joint* joint) const;
 
     Vehicle* CreateVehicle(const VehicleDesc& desc);
     void DestroyVehicle(Vehicle* vehicle);
+    // A vehicle leaves the world with its chassis when ParkBody parks the chassis, or alone
+    // here; it keeps its wheels for RestoreVehicle.
+    void ParkVehicle(Vehicle* vehicle);
+    // Brings a parked vehicle back as CreateVehicle(desc) would have made it on its chassis:
+    // wheels as described, no torque, brake or steering, no spin, every wheel enabled.
+    // `desc` must name the same chassis, back in the world (restored), with as many wheels;
+    // otherwise, or when the chassis was destroyed, the answer is false (destroy it and
+    // create one).
+    bool RestoreVehicle(Vehicle* vehicle, const VehicleDesc& desc);
+    bool IsParked(const Vehicle* vehicle) const;
 
     // Rays whose layer mask names at most three layers, all of them in `layers`, walk a tree
     // of those layers' objects alone (made on the first such ray, then kept in step with the
@@ -275,6 +302,21 @@ public:
     };
     int OverlapSphere(glm::vec3 center, float radius, std::vector<PhysicsCollider*>& colliders,
                       const QueryFilter& filter, const ColliderPrefilter& prefilter) const;
+
+    // The scenery watch. `beforeChange` is called (with the layers of the object) right
+    // before anything that a ray against `layers` could see changes: a body or collider on
+    // those layers made, destroyed, parked, restored, moved (a new pose, own-object colliders
+    // following their body), reshaped, switched on or off, turned into a trigger, given
+    // another type, layer, collision flag or user data, a step while a dynamic body is on
+    // one of them (it may move or wake), the layers' own collision rules, the trigger rule
+    // of queries and the layer trees. Until then every ray against those layers gives the
+    // answer it gave before, so a caller may keep rays for later and cast them in the hook.
+    // Hooks must only query. One hook per world; an empty one (or layers 0) stops watching.
+    void WatchScenery(LayerMask layers, SceneryHook beforeChange);
+    // Changes the watched layers, keeping the hook (callable from inside it).
+    void SetWatchedLayers(LayerMask layers);
+    // Moves by one at each such change (whether a hook is set or not), for tests.
+    uint64_t SceneryRevision() const;
 
     struct Impl;
 

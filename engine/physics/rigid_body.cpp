@@ -301,9 +301,15 @@ void PhysicsWorld::ParkBody(RigidBody* body) {
         return;
     }
     if (b->parked) return;
-    // As DestroyBody: whatever was attached to it goes, its pairs end without events.
-    while (!b->joints.empty()) w.DetachJoint(*b->joints.front());
-    while (!b->vehicles.empty()) w.DetachVehicle(*b->vehicles.front());
+    // As DestroyBody: the joints attached to it go (parked ones stay parked), its vehicles
+    // leave the world with it, its pairs end without events.
+    for (size_t i = 0; i < b->joints.size();) {
+        if (b->joints[i]->parked)
+            ++i;
+        else
+            w.DetachJoint(*b->joints[i]);  // takes it off the list
+    }
+    for (VehicleImpl* v : b->vehicles) w.ParkVehicle(*v);
     w.DropPairsOf(b, nullptr);
     w.DropEventsOf(b, nullptr, nullptr);
     w.RemoveFromWorld(*b);
@@ -419,6 +425,9 @@ void* PhysicsCollider::UserData() const {
     return Self(this)->desc.userData;
 }
 void PhysicsCollider::SetUserData(void* data) {
+    // What a hit maps to.
+    if (data != Self(this)->desc.userData)
+        Self(this)->body->world->SceneryWillChange(*Self(this)->body);
     Self(this)->desc.userData = data;
 }
 
@@ -494,6 +503,7 @@ void RigidBody::SetEnabled(bool enabled) {
         Log::Error("RigidBody::SetEnabled called during a step; ignored");
         return;
     }
+    w.SceneryWillChange(b);  // before the flag, which queries read
     b.enabled = enabled;
     if (enabled) {
         w.ApplyActivation(b);
@@ -503,12 +513,14 @@ void RigidBody::SetEnabled(bool enabled) {
     }
     // Joints and vehicles act only while all their bodies are in the world.
     for (JointImpl* j : b.joints) {
-        bool want = j->enabled && !j->broken && j->a->inWorld && (!j->b || j->b->inWorld);
+        bool want =
+            j->enabled && !j->broken && !j->parked && j->a->inWorld && (!j->b || j->b->inWorld);
         if (want && !j->inWorld) w.world.addConstraint(j->constraint.get(), !j->collideConnected);
         if (!want && j->inWorld) w.world.removeConstraint(j->constraint.get());
         j->inWorld = want;
     }
     for (VehicleImpl* v : b.vehicles) {
+        if (v->parked) continue;
         if (enabled)
             w.world.addAction(v->vehicle.get());
         else
@@ -538,6 +550,9 @@ void RigidBody::SetPose(glm::vec3 position, glm::quat rotation) {
         return;
     }
     btTransform t = ToBt(position, glm::normalize(rotation));
+    const btTransform& was = b.rb->getWorldTransform();
+    if (!(t.getOrigin() == was.getOrigin()) || !(t.getBasis() == was.getBasis()))
+        b.world->SceneryWillChange(b);
     b.rb->setWorldTransform(t);
     // A kinematic body keeps its previous pose as the start of the next step's move, so Bullet
     // gives it the velocity of the move.
@@ -734,6 +749,7 @@ void RigidBody::SetDetectCollisions(bool detect) {
     BodyImpl& b = *Self(this);
     if (b.detectCollisions == detect) return;
     if (b.world->stepping) return;
+    b.world->SceneryWillChange(b);
     b.detectCollisions = detect;
     b.world->Refilter(b);
     if (b.type == BodyType::Dynamic) b.rb->activate(true);
@@ -749,6 +765,7 @@ void RigidBody::SetLayer(int layer) {
         return;
     }
     if (b.layer == layer || b.world->stepping) return;
+    b.world->SceneryWillChange(LayerBit(b.layer) | LayerBit(layer));
     b.layer = layer;
     b.world->Refilter(b);
     if (b.type == BodyType::Dynamic) b.rb->activate(true);
@@ -761,7 +778,7 @@ bool RigidBody::IsSleeping() const {
 
 void RigidBody::Sleep() {
     BodyImpl& b = *Self(this);
-    if (b.type != BodyType::Dynamic || !b.canSleep || !b.vehicles.empty()) return;
+    if (b.type != BodyType::Dynamic || !b.canSleep || PhysicsWorld::Impl::Carries(b)) return;
     b.rb->setLinearVelocity(btVector3(0, 0, 0));
     b.rb->setAngularVelocity(btVector3(0, 0, 0));
     b.rb->setActivationState(ISLAND_SLEEPING);
@@ -785,6 +802,7 @@ void* RigidBody::UserData() const {
     return Self(this)->userData;
 }
 void RigidBody::SetUserData(void* data) {
+    if (data != Self(this)->userData) Self(this)->world->SceneryWillChange(*Self(this));
     Self(this)->userData = data;
 }
 

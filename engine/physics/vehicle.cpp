@@ -83,6 +83,60 @@ bool ValidWheelDesc(const WheelDesc& w, size_t i) {
     return true;
 }
 
+// A wheel as the vehicle is told of it: down the chassis' y, axle along -x, so that a
+// positive engine force drives along +z.
+btWheelInfoConstructionInfo WheelInfo(const WheelDesc& wd) {
+    btWheelInfoConstructionInfo ci;
+    ci.m_chassisConnectionCS = ToBt(wd.connection);
+    ci.m_wheelDirectionCS = btVector3(0, -1, 0);
+    ci.m_wheelAxleCS = btVector3(-1, 0, 0);
+    ci.m_suspensionRestLength = wd.suspensionRestLength;
+    ci.m_wheelRadius = wd.radius;
+    ci.m_suspensionStiffness = wd.suspensionStiffness;
+    ci.m_wheelsDampingCompression = wd.dampingCompression;
+    ci.m_wheelsDampingRelaxation = wd.dampingRelaxation;
+    ci.m_frictionSlip = wd.frictionSlip;
+    ci.m_bIsFrontWheel = wd.steering;
+    ci.m_maxSuspensionTravelCm = wd.suspensionTravel * 100.0f;
+    ci.m_maxSuspensionForce = wd.maxSuspensionForce > 0.0f ? wd.maxSuspensionForce : 1e30f;
+    return ci;
+}
+
+btRaycastVehicle::btVehicleTuning Tuning(const btWheelInfoConstructionInfo& ci) {
+    btRaycastVehicle::btVehicleTuning tuning;
+    tuning.m_suspensionStiffness = ci.m_suspensionStiffness;
+    tuning.m_suspensionCompression = ci.m_wheelsDampingCompression;
+    tuning.m_suspensionDamping = ci.m_wheelsDampingRelaxation;
+    tuning.m_maxSuspensionTravelCm = ci.m_maxSuspensionTravelCm;
+    tuning.m_frictionSlip = ci.m_frictionSlip;
+    tuning.m_maxSuspensionForce = ci.m_maxSuspensionForce;
+    return tuning;
+}
+
+// The wheels of `d`, undriven, unbraked and enabled (the lists keep their room when the
+// count is the same).
+void TakeWheels(VehicleImpl& v, const VehicleDesc& d) {
+    v.wheels = d.wheels;
+    v.motorTorque.assign(d.wheels.size(), 0.0f);
+    v.brakeTorque.assign(d.wheels.size(), 0.0f);
+    v.wheelEnabled.assign(d.wheels.size(), 1);
+}
+
+// The last steps of a new vehicle: its chassis kept awake, into the world with it, the wheel
+// poses of the chassis' pose.
+void Launch(PhysicsWorld::Impl& w, VehicleImpl& v) {
+    w.ApplyActivation(*v.chassis);  // a sleeping chassis would ignore its wheels
+    if (v.chassis->inWorld) w.world.addAction(v.vehicle.get());
+    for (int i = 0; i < v.vehicle->getNumWheels(); ++i) {
+        // Bullet leaves a new wheel's ray result unset until the first step casts it: until
+        // then the wheel hangs at its rest length, touching nothing.
+        btWheelInfo::RaycastInfo& ray = v.vehicle->getWheelInfo(i).m_raycastInfo;
+        ray = btWheelInfo::RaycastInfo();  // all zero: no contact, no ground
+        ray.m_suspensionLength = v.vehicle->getWheelInfo(i).getSuspensionRestLength();
+        v.vehicle->updateWheelTransform(i, false);
+    }
+}
+
 }  // namespace
 
 Vehicle* PhysicsWorld::CreateVehicle(const VehicleDesc& d) {
@@ -106,35 +160,80 @@ Vehicle* PhysicsWorld::CreateVehicle(const VehicleDesc& d) {
     auto v = std::make_unique<VehicleImpl>();
     v->world = &w;
     v->chassis = chassis;
-    v->wheels = d.wheels;
-    v->motorTorque.assign(d.wheels.size(), 0.0f);
-    v->brakeTorque.assign(d.wheels.size(), 0.0f);
-    v->wheelEnabled.assign(d.wheels.size(), 1);
+    TakeWheels(*v, d);
     v->raycaster = std::make_unique<VehicleRaycaster>(v.get());
     btRaycastVehicle::btVehicleTuning tuning;
     v->vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis->rb.get(), v->raycaster.get());
     v->vehicle->setCoordinateSystem(0, 1, 2);
     for (const WheelDesc& wd : d.wheels) {
-        tuning.m_suspensionStiffness = wd.suspensionStiffness;
-        tuning.m_suspensionCompression = wd.dampingCompression;
-        tuning.m_suspensionDamping = wd.dampingRelaxation;
-        tuning.m_maxSuspensionTravelCm = wd.suspensionTravel * 100.0f;
-        tuning.m_frictionSlip = wd.frictionSlip;
-        tuning.m_maxSuspensionForce = wd.maxSuspensionForce > 0.0f ? wd.maxSuspensionForce : 1e30f;
-        // Down the chassis' y, axle along -x: positive engine force drives along +z.
-        btWheelInfo& info =
-            v->vehicle->addWheel(ToBt(wd.connection), btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                                 wd.suspensionRestLength, wd.radius, tuning, wd.steering);
+        const btWheelInfoConstructionInfo ci = WheelInfo(wd);
+        // addWheel makes the same construction info again from these.
+        btWheelInfo& info = v->vehicle->addWheel(ci.m_chassisConnectionCS, ci.m_wheelDirectionCS,
+                                                 ci.m_wheelAxleCS, ci.m_suspensionRestLength,
+                                                 ci.m_wheelRadius, Tuning(ci), ci.m_bIsFrontWheel);
         info.m_rollInfluence = wd.rollInfluence;
     }
     VehicleImpl& ref = *v;
     chassis->vehicles.push_back(v.get());
     w.vehicles.push_back(std::move(v));
-    w.ApplyActivation(*chassis);  // a sleeping chassis would ignore its wheels
-    if (chassis->inWorld) w.world.addAction(ref.vehicle.get());
-    for (int i = 0; i < ref.vehicle->getNumWheels(); ++i)
-        ref.vehicle->updateWheelTransform(i, false);
+    Launch(w, ref);
     return &ref;
+}
+
+void PhysicsWorld::ParkVehicle(Vehicle* vehicle) {
+    if (!vehicle) return;
+    Impl& w = *_impl;
+    auto* v = Self(vehicle);
+    if (v->world != &w || w.stepping) {
+        Log::Error("PhysicsWorld::ParkVehicle: not this world's vehicle, or during a step");
+        return;
+    }
+    w.ParkVehicle(*v);
+}
+
+bool PhysicsWorld::RestoreVehicle(Vehicle* vehicle, const VehicleDesc& d) {
+    if (!vehicle) return false;
+    Impl& w = *_impl;
+    auto* v = Self(vehicle);
+    if (v->world != &w || !v->parked || w.stepping) {
+        Log::Error(
+            "PhysicsWorld::RestoreVehicle: not a parked vehicle of this world, or during a step");
+        return false;
+    }
+    // The chassis was destroyed meanwhile (the vehicle is detached), or is still parked.
+    BodyImpl* chassis = v->chassis;
+    if (!v->vehicle || !chassis || chassis != d.chassis || chassis->parked ||
+        chassis->type != BodyType::Dynamic)
+        return false;
+    if (d.wheels.size() != v->wheels.size() || int(d.wheels.size()) != v->vehicle->getNumWheels())
+        return false;
+    for (size_t i = 0; i < d.wheels.size(); ++i)
+        if (!ValidWheelDesc(d.wheels[i], i)) return false;
+    TakeWheels(*v, d);
+    btRaycastVehicle& rv = *v->vehicle;
+    for (int i = 0; i < rv.getNumWheels(); ++i) {
+        // Each wheel as addWheel makes it: no spin, steering, drive or brake of before.
+        btWheelInfoConstructionInfo ci = WheelInfo(d.wheels[size_t(i)]);
+        btWheelInfo& info = rv.getWheelInfo(i);
+        info = btWheelInfo(ci);
+        rv.updateWheelTransformsWS(info, false);
+        rv.updateWheelTransform(i, false);
+        info.m_rollInfluence = d.wheels[size_t(i)].rollInfluence;
+    }
+    // Last in every list, as a vehicle made now would be.
+    const auto self = [v](const auto& p) { return &*p == v; };
+    if (auto it = std::find_if(w.vehicles.begin(), w.vehicles.end(), self); it != w.vehicles.end())
+        std::rotate(it, it + 1, w.vehicles.end());
+    auto& mine = chassis->vehicles;
+    if (auto it = std::find_if(mine.begin(), mine.end(), self); it != mine.end())
+        std::rotate(it, it + 1, mine.end());
+    v->parked = false;
+    Launch(w, *v);
+    return true;
+}
+
+bool PhysicsWorld::IsParked(const Vehicle* vehicle) const {
+    return vehicle && Self(vehicle)->parked;
 }
 
 void PhysicsWorld::DestroyVehicle(Vehicle* vehicle) {

@@ -1,8 +1,9 @@
 #include "engine/platform/haptics.h"
 
 #include "engine/core/log.h"
+#include "engine/platform/sdl_api.h"
 
-#include <SDL.h>
+#include <string>
 
 namespace engine {
 namespace {
@@ -32,14 +33,19 @@ constexpr Pulse kPulses[9] = {
 
 void OpenDevice() {
     g_tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return;
-    if (SDL_NumHaptics() <= 0) return;
-    g_device = SDL_HapticOpen(0);
-    if (g_device && SDL_HapticRumbleInit(g_device) != 0) {
-        SDL_HapticClose(g_device);
+    std::string error;
+    if (!LoadSdl(&error)) {
+        Log::Warning("haptics: none: {}", error);
+        return;
+    }
+    if (g_sdl.InitSubSystem(SDL_INIT_HAPTIC) != 0) return;
+    if (g_sdl.NumHaptics() <= 0) return;
+    g_device = g_sdl.HapticOpen(0);
+    if (g_device && g_sdl.HapticRumbleInit(g_device) != 0) {
+        g_sdl.HapticClose(g_device);
         g_device = nullptr;
     }
-    if (g_device) Log::Info("haptics: {}", SDL_HapticName(0));
+    if (g_device) Log::Info("haptics: {}", g_sdl.HapticName(0));
 }
 
 }  // namespace
@@ -49,12 +55,18 @@ void Haptics::Play(int pattern) {
     ++g_count;
     if (pattern < 0 || pattern >= 9 || g_headless) return;
     if (!g_tried) OpenDevice();
-    if (g_device) SDL_HapticRumblePlay(g_device, kPulses[pattern].strength, kPulses[pattern].ms);
+    if (g_device) g_sdl.HapticRumblePlay(g_device, kPulses[pattern].strength, kPulses[pattern].ms);
 }
 
-void Haptics::SetHeadless(bool headless) { g_headless = headless; }
-int Haptics::LastPattern() { return g_last; }
-int Haptics::PlayCount() { return g_count; }
+void Haptics::SetHeadless(bool headless) {
+    g_headless = headless;
+}
+int Haptics::LastPattern() {
+    return g_last;
+}
+int Haptics::PlayCount() {
+    return g_count;
+}
 void Haptics::ResetCounters() {
     g_last = -1;
     g_count = 0;

@@ -2,8 +2,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/platform/sdl_api.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -45,9 +45,14 @@ Key MapKey(SDL_Keycode k) {
 }  // namespace
 
 bool Window::StartVideo() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Error("window: SDL video could not start: {}", SDL_GetError());
+    std::string error;
+    if (!LoadSdl(&error)) {
+        Log::Error("window: {}", error);
+        return false;
+    }
+    if (g_sdl.WasInit(SDL_INIT_VIDEO) != 0) return true;
+    if (g_sdl.InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error("window: SDL video could not start: {}", g_sdl.GetError());
         return false;
     }
     return true;
@@ -55,14 +60,14 @@ bool Window::StartVideo() {
 
 std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     if (!StartVideo()) return nullptr;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    g_sdl.GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    g_sdl.GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    g_sdl.GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    g_sdl.GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    g_sdl.GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // The mouse stands in for the finger; a real touch must not also arrive as a click.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    g_sdl.SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    g_sdl.SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -71,7 +76,8 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     SDL_Rect usable{0, 0, 540, 960};
     const bool fit = width <= 0 || height <= 0;
     if (fit) {
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 && SDL_GetDisplayBounds(0, &usable) != 0)
+        if (g_sdl.GetDisplayUsableBounds(0, &usable) != 0 &&
+            g_sdl.GetDisplayBounds(0, &usable) != 0)
             usable = {0, 0, 540, 960};
         const glm::ivec2 size = FitWindowSize(usable.w, usable.h, config.fitAspect);
         width = size.x;
@@ -81,27 +87,27 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     // even where no window manager carries out the fullscreen request.
     SDL_Rect display{0, 0, width, height};
     if (config.fullscreen) {
-        SDL_GetDisplayBounds(0, &display);
+        g_sdl.GetDisplayBounds(0, &display);
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     SDL_Window* w = config.fullscreen
-                        ? SDL_CreateWindow(config.title.c_str(), display.x, display.y, display.w,
-                                           display.h, flags)
-                        : SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                           SDL_WINDOWPOS_CENTERED, width, height, flags);
+                        ? g_sdl.CreateWindow(config.title.c_str(), display.x, display.y, display.w,
+                                             display.h, flags)
+                        : g_sdl.CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                             SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w) {
-        Log::Error("window: could not open a {}x{} window: {}", width, height, SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        Log::Error("window: could not open a {}x{} window: {}", width, height, g_sdl.GetError());
+        g_sdl.QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    SDL_GLContext ctx = g_sdl.GL_CreateContext(w);
     if (!ctx) {
-        Log::Error("window: no OpenGL 3.3 core context: {}", SDL_GetError());
-        SDL_DestroyWindow(w);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        Log::Error("window: no OpenGL 3.3 core context: {}", g_sdl.GetError());
+        g_sdl.DestroyWindow(w);
+        g_sdl.QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
+    g_sdl.GL_SetSwapInterval(config.vsync ? 1 : 0);
     std::unique_ptr<Window> win(new Window());
     win->_window = w;
     win->_context = ctx;
@@ -127,9 +133,9 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
 }
 
 Window::~Window() {
-    if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
-    if (_window) SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (_context) g_sdl.GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    if (_window) g_sdl.DestroyWindow(static_cast<SDL_Window*>(_window));
+    g_sdl.QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void Window::FitToFrame() {
@@ -138,7 +144,7 @@ void Window::FitToFrame() {
     if (_fitTo.width <= 0 || _fullscreen) return;
     auto* w = static_cast<SDL_Window*>(_window);
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0 ||
+    if (g_sdl.GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0 ||
         top + left + bottom + right <= 0)
         return;
     const PixelRect usable = _fitTo;
@@ -146,24 +152,24 @@ void Window::FitToFrame() {
     const glm::ivec2 size =
         FitWindowSize(usable.width, usable.height, _fitAspect, left + right, top + bottom);
     if (size.x >= LogicalWidth() && size.y >= LogicalHeight()) return;
-    SDL_SetWindowSize(w, size.x, size.y);
-    SDL_SetWindowPosition(w, usable.x + (usable.width - size.x - left - right) / 2 + left,
-                          usable.y + top);  // the size change comes back as an event
+    g_sdl.SetWindowSize(w, size.x, size.y);
+    g_sdl.SetWindowPosition(w, usable.x + (usable.width - size.x - left - right) / 2 + left,
+                            usable.y + top);  // the size change comes back as an event
 }
 
 void Window::UpdateSize() {
-    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(_window), &_width, &_height);
+    g_sdl.GL_GetDrawableSize(static_cast<SDL_Window*>(_window), &_width, &_height);
 }
 
 int Window::LogicalWidth() const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(_window), &w, &h);
+    g_sdl.GetWindowSize(static_cast<SDL_Window*>(_window), &w, &h);
     return w;
 }
 
 int Window::LogicalHeight() const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(_window), &w, &h);
+    g_sdl.GetWindowSize(static_cast<SDL_Window*>(_window), &w, &h);
     return h;
 }
 
@@ -185,7 +191,7 @@ void Window::ApplyLayout(Engine& engine) const {
 bool Window::PumpEvents(Engine& engine) {
     bool open = true;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (g_sdl.PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
                 open = false;
@@ -219,7 +225,7 @@ bool Window::PumpEvents(Engine& engine) {
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
                 // Only the first finger is the primary pointer.
-                if (SDL_GetNumTouchFingers(e.tfinger.touchId) > 1 && e.type == SDL_FINGERDOWN)
+                if (g_sdl.GetNumTouchFingers(e.tfinger.touchId) > 1 && e.type == SDL_FINGERDOWN)
                     break;
                 const PointerAction a = e.type == SDL_FINGERDOWN ? PointerAction::Down
                                         : e.type == SDL_FINGERUP ? PointerAction::Up
@@ -243,46 +249,46 @@ bool Window::PumpEvents(Engine& engine) {
 }
 
 void Window::SwapBuffers() {
-    SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+    g_sdl.GL_SwapWindow(static_cast<SDL_Window*>(_window));
 }
 
 void Window::ToggleFullscreen() {
     auto* w = static_cast<SDL_Window*>(_window);
     if (!_fullscreen) {
-        SDL_GetWindowPosition(w, &_restoreX, &_restoreY);
-        SDL_GetWindowSize(w, &_restoreWidth, &_restoreHeight);
+        g_sdl.GetWindowPosition(w, &_restoreX, &_restoreY);
+        g_sdl.GetWindowSize(w, &_restoreWidth, &_restoreHeight);
         // A window manager draws a frame round the window and carries out fullscreen
         // requests; without one (a bare X server) the request does nothing, so the window
         // covers the display itself, without a frame.
         int top = 0, left = 0, bottom = 0, right = 0;
-        const bool managed = SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
+        const bool managed = g_sdl.GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
                              top + left + bottom + right > 0;
         if (managed) {
-            if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-                Log::Warning("window: no fullscreen: {}", SDL_GetError());
+            if (g_sdl.SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                Log::Warning("window: no fullscreen: {}", g_sdl.GetError());
                 return;
             }
         } else {
             SDL_Rect display{0, 0, _restoreWidth, _restoreHeight};
-            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &display);
-            SDL_SetWindowBordered(w, SDL_FALSE);
-            SDL_SetWindowPosition(w, display.x, display.y);
-            SDL_SetWindowSize(w, display.w, display.h);
+            g_sdl.GetDisplayBounds(std::max(0, g_sdl.GetWindowDisplayIndex(w)), &display);
+            g_sdl.SetWindowBordered(w, SDL_FALSE);
+            g_sdl.SetWindowPosition(w, display.x, display.y);
+            g_sdl.SetWindowSize(w, display.w, display.h);
             _coversDisplay = true;
         }
         _fullscreen = true;
     } else {
         if (_coversDisplay) {
-            SDL_SetWindowBordered(w, SDL_TRUE);
+            g_sdl.SetWindowBordered(w, SDL_TRUE);
             _coversDisplay = false;
         } else {
-            SDL_SetWindowFullscreen(w, 0);
+            g_sdl.SetWindowFullscreen(w, 0);
         }
         _fullscreen = false;
         // Not every window manager puts the window back as it was; do it here.
         if (_restoreWidth > 0 && _restoreHeight > 0) {
-            SDL_SetWindowSize(w, _restoreWidth, _restoreHeight);
-            SDL_SetWindowPosition(w, _restoreX, _restoreY);
+            g_sdl.SetWindowSize(w, _restoreWidth, _restoreHeight);
+            g_sdl.SetWindowPosition(w, _restoreX, _restoreY);
         }
     }
     UpdateSize();

@@ -14,7 +14,6 @@
 #include <cfloat>
 #include <condition_variable>
 #include <cstdio>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -61,24 +60,24 @@ void AddFamily(Fonts& fonts, const char* path, ImFont** out) {
     }
 }
 
-std::unique_ptr<Fonts> BakeFonts() {
-    auto f = std::make_unique<Fonts>();
-    AddFamily(*f, kRegularFile, f->regular);
-    AddFamily(*f, kBoldFile, f->bold);
+void BakeFonts(Fonts& f) {
+    AddFamily(f, kRegularFile, f.regular);
+    AddFamily(f, kBoldFile, f.bold);
     // As tall as the glyphs need (GL 3.3 takes any height), not rounded up to a power of two.
-    f->atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-    if (!f->atlas.Build()) Log::Error("ui: building the font atlas failed");
-    return f;
+    f.atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    if (!f.atlas.Build()) Log::Error("ui: building the font atlas failed");
 }
 
-// The fonts being baked, by the worker PrepareFonts started or by the first caller. Never
-// destroyed: a game that quits at once must not wait for (or pull memory from under) a
-// worker still baking.
+// The fonts being baked, by the worker PrepareFonts started or by the first caller. The atlas
+// exists from the start, so an interface can be made (its ImGui context keeps the address)
+// while its glyphs bake; only what reads them waits. Never destroyed: a game that quits at
+// once must not wait for (or pull memory from under) a worker still baking.
 struct Baking {
     std::mutex mutex;
     std::condition_variable done;
     bool started = false;
-    std::unique_ptr<Fonts> fonts;
+    bool baked = false;
+    Fonts fonts;  // written only by the baker until `baked`
 };
 Baking& TheBaking() {
     static Baking* baking = new Baking;
@@ -94,22 +93,23 @@ bool ClaimBaking() {
     return true;
 }
 
-void Deliver(std::unique_ptr<Fonts> fonts) {
+void Bake() {
     Baking& b = TheBaking();
+    BakeFonts(b.fonts);
     {
         std::lock_guard lock(b.mutex);
-        b.fonts = std::move(fonts);
+        b.baked = true;
     }
     b.done.notify_all();
 }
 
 Fonts& SharedFonts() {
     static Fonts* fonts = [] {
-        if (ClaimBaking()) Deliver(BakeFonts());  // no worker started: bake here and now
+        if (ClaimBaking()) Bake();  // no worker started: bake here and now
         Baking& b = TheBaking();
         std::unique_lock lock(b.mutex);
-        b.done.wait(lock, [&] { return b.fonts != nullptr; });
-        return b.fonts.get();
+        b.done.wait(lock, [&] { return b.baked; });
+        return &b.fonts;
     }();
     return *fonts;
 }
@@ -117,14 +117,19 @@ Fonts& SharedFonts() {
 }  // namespace
 
 void StartBakingFonts() {
-    if (ClaimBaking()) std::thread([] { Deliver(BakeFonts()); }).detach();
+    if (ClaimBaking()) std::thread(&Bake).detach();
 }
 
 ImFontAtlas* SharedFontAtlas() {
-    return &SharedFonts().atlas;
+    return &TheBaking().fonts.atlas;
+}
+
+void WaitForFonts() {
+    SharedFonts();
 }
 
 unsigned StartFontsOnGl() {
+    WaitForFonts();
     ImGuiIO& io = ImGui::GetIO();
     ImFontAtlas* atlas = io.Fonts;
     // The back-end makes its font texture from RGBA pixels: four bytes per texel, in our

@@ -49,8 +49,12 @@ float PixelScale(const UiMatrix& m);
 UiRect ScreenBounds(const Frame& f);
 bool HitShape(const Graphic& graphic, const Frame& frame, glm::vec2 pixel);
 
-// The fonts: DejaVu Sans regular and bold at a few sizes, built once per process.
+// The fonts: DejaVu Sans regular and bold at a few sizes, built once per process. The atlas's
+// address, at once (an ImGui context only keeps it); its glyphs may still be baking.
 ImFontAtlas* SharedFontAtlas();
+// Waits until the shared atlas is built (bakes it here when no worker was started). Before
+// anything reads it: ImGui's NewFrame, the GL upload, text measures.
+void WaitForFonts();
 // For the current ImGui context, whose OpenGL 3 back-end was just initialised: makes the
 // back-end's shaders and buffers, and gives the atlas a one-channel GL texture (a quarter of
 // the back-end's RGBA copy, drawn alike). Returns the texture's GL name, 0 on failure.

@@ -345,6 +345,7 @@ void UiSystem::Draw(bool gl) {
     _stats = {};
     if (m.spans.empty()) return;
     ContextScope scope(m.context);
+    ui_detail::WaitForFonts();  // NewFrame and the GL upload read the atlas
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(_engine->ScreenWidth()),
                             static_cast<float>(_engine->ScreenHeight()));

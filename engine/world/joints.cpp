@@ -67,7 +67,7 @@ void JointComponent::OnEnable() {
 }
 
 void JointComponent::OnDisable() {
-    _system->UnbindJoint(this);
+    _system->UnbindJoint(this, true);
 }
 
 void JointComponent::OnDestroy() {

@@ -6,7 +6,8 @@
 // The joint is made when both bodies are in the physics world, with the bodies' poses at that
 // moment as its rest pose; limits measure this body's turn relative to the connected one.
 // Anchor and axes are in this object's local space. A joint is taken out of the world before
-// either of its bodies, and comes back with them.
+// either of its bodies, and comes back with them, made again from the poses of that moment
+// (a joint switched off with its bodies is kept and remade in place, not built anew).
 
 #include "engine/core/object.h"
 #include "engine/physics/physics_types.h"
@@ -66,6 +67,7 @@ private:
     bool _enableCollision = false;
 
     Joint* _joint = nullptr;
+    Joint* _parked = nullptr;  // out of the world since this or a body switched off
     Rigidbody* _boundA = nullptr;
     Rigidbody* _boundB = nullptr;
     bool _waiting = false;  // in the system's list of joints waiting for their bodies

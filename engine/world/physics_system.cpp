@@ -5,9 +5,11 @@
 #include "engine/world/collider.h"
 #include "engine/world/joints.h"
 #include "engine/world/rigidbody.h"
+#include "engine/world/vehicle_body.h"
 #include "engine/world/world_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 
 namespace engine {
@@ -72,6 +74,13 @@ PhysicsSystem::PhysicsSystem(Engine& engine)
     // Room for a crowded station's ragdoll colliders in reach of one sphere, so that the
     // search does not grow the list during play.
     _overlapScratch.reserve(256);
+    _rayScratch.reserve(64);
+    _events.reserve(64);
+    _delivering.reserve(64);
+    // Cones of sight keep rays for later until the scenery changes (FieldOfView).
+    _sceneryCalls.reserve(64);
+    _sceneryDue.reserve(64);
+    _world->WatchScenery(0, [this](LayerMask changing) { RunSceneryCalls(changing); });
     // Sight rays against the scenery ("Default") walk a tree of the scenery alone; ragdoll
     // bodies move every step, and a tree of them costs the step more than it saves the rays.
     _world->SetLayerTrees(LayerBit(0));
@@ -242,6 +251,7 @@ void PhysicsSystem::BuildBody(Rigidbody* rb) {
     rb->_depth = Depth(t);
     _bodies.push_back(rb);
     _jointsDue = true;  // joints waiting for this body
+    if (VehicleBody* vehicle = o.GetComponent<VehicleBody>()) vehicle->ChassisBuilt(body);
 }
 
 void PhysicsSystem::AttachCollider(Collider* c) {
@@ -327,7 +337,16 @@ void PhysicsSystem::MakeJoint(JointComponent* j) {
     d.collideConnected = j->_enableCollision;
     d.breakForce = j->_breakForce;
     d.userData = j;
-    Joint* joint = _world->CreateJoint(d);
+    // A joint kept since it went out comes back remade in place when it joins the same bodies.
+    Joint* joint = nullptr;
+    if (Joint* parked = j->_parked) {
+        j->_parked = nullptr;
+        if (_world->RestoreJoint(parked, d))
+            joint = parked;
+        else
+            _world->DestroyJoint(parked);
+    }
+    if (!joint) joint = _world->CreateJoint(d);
     if (!joint) {
         Log::Error("Joint on \"{}\": the physics joint could not be made",
                    j->GetSceneObject().Name());
@@ -380,9 +399,18 @@ void PhysicsSystem::UnbindCollider(Collider* c, bool park) {
     c->_staticIndex = -1;
 }
 
-void PhysicsSystem::UnbindJoint(JointComponent* j) {
+void PhysicsSystem::UnbindJoint(JointComponent* j, bool park) {
+    if (!park && j->_parked) {
+        _world->DestroyJoint(j->_parked);
+        j->_parked = nullptr;
+    }
     if (!j->_joint) return;
-    _world->DestroyJoint(j->_joint);
+    if (park) {
+        _world->ParkJoint(j->_joint);
+        j->_parked = j->_joint;
+    } else {
+        _world->DestroyJoint(j->_joint);
+    }
     j->_joint = nullptr;
     if (j->_boundA) Erase(j->_boundA->_joints, j);
     if (j->_boundB) Erase(j->_boundB->_joints, j);
@@ -396,10 +424,10 @@ void PhysicsSystem::UnbindBody(Rigidbody* rb, bool park) {
         rb->_parked = nullptr;
     }
     if (!rb->_body) return;
-    // Joints go before their bodies, and wait to come back with them.
+    // Joints go before their bodies, and wait to come back with them (kept, when the body is).
     while (!rb->_joints.empty()) {
         JointComponent* j = rb->_joints.front();
-        UnbindJoint(j);  // takes it off the list
+        UnbindJoint(j, park);  // takes it off the list
         if (j->IsActiveAndEnabled() && !j->_broken) QueueJoint(j);
     }
     // The colliders leave with the body; those still enabled become static or join a body
@@ -486,9 +514,14 @@ void PhysicsSystem::PullPoses() {
         if (i > 0 && _bodies[i]->_depth < _bodies[i - 1]->_depth) sorted = false;
     }
     if (!sorted) {
-        std::stable_sort(
-            _bodies.begin(), _bodies.end(),
-            [](const Rigidbody* a, const Rigidbody* b) { return a->_depth < b->_depth; });
+        // Stable, in place: the list is sorted but for the bodies built since, and
+        // std::stable_sort would take a buffer from the heap each time.
+        for (size_t i = 1; i < _bodies.size(); ++i) {
+            Rigidbody* rb = _bodies[i];
+            size_t j = i;
+            for (; j > 0 && _bodies[j - 1]->_depth > rb->_depth; --j) _bodies[j] = _bodies[j - 1];
+            _bodies[j] = rb;
+        }
         for (size_t i = 0; i < _bodies.size(); ++i) _bodies[i]->_index = static_cast<int>(i);
     }
     for (Rigidbody* rb : _bodies) {
@@ -637,10 +670,12 @@ int PhysicsSystem::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDi
                               std::vector<PhysicsHit>& hits, LayerMask mask,
                               QueryTriggerInteraction triggers) {
     Flush();
-    std::vector<RaycastHit> raw;
+    // Into kept lists: a caller's list that keeps its room makes the query allocation-free.
+    std::vector<RaycastHit>& raw = _rayScratch;
     _world->RaycastAll(origin, direction, maxDistance, raw, MakeFilter(mask, triggers));
     hits.clear();
     for (const RaycastHit& h : raw) hits.push_back(MapHit(h));
+    raw.clear();
     return static_cast<int>(hits.size());
 }
 
@@ -702,6 +737,68 @@ int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Col
     for (PhysicsCollider* c : raw)
         if (Collider* component = ComponentOf(c)) out.push_back(component);
     return static_cast<int>(out.size());
+}
+
+bool PhysicsSystem::WalksLayerTrees(LayerMask mask) const {
+    return mask != 0 && (mask & ~_world->LayerTrees()) == 0 && std::popcount(mask) <= 3;
+}
+
+bool PhysicsSystem::RaycastAsBuilt(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                   PhysicsHit* hit, LayerMask mask,
+                                   QueryTriggerInteraction triggers) const {
+    RaycastHit h;
+    if (!_world->Raycast(origin, direction, maxDistance, h, MakeFilter(mask, triggers)))
+        return false;
+    if (hit) *hit = MapHit(h);
+    return true;
+}
+
+// Scenery calls ----------------------------------------------------------------------------------
+
+void PhysicsSystem::CallBeforeSceneryChange(const void* key, LayerMask layers,
+                                            void (*call)(const void* key)) {
+    for (SceneryCall& c : _sceneryCalls)
+        if (c.key == key) {
+            const bool same = c.layers == layers;
+            c = SceneryCall{key, layers, call};
+            if (!same) WatchSceneryCalls();
+            return;
+        }
+    _sceneryCalls.push_back(SceneryCall{key, layers, call});
+    WatchSceneryCalls();
+}
+
+void PhysicsSystem::ForgetSceneryCall(const void* key) {
+    for (size_t i = 0; i < _sceneryCalls.size(); ++i)
+        if (_sceneryCalls[i].key == key) {
+            _sceneryCalls[i] = _sceneryCalls.back();
+            _sceneryCalls.pop_back();
+            WatchSceneryCalls();
+            return;
+        }
+}
+
+void PhysicsSystem::WatchSceneryCalls() {
+    LayerMask layers = 0;
+    for (const SceneryCall& c : _sceneryCalls) layers |= c.layers;
+    _world->SetWatchedLayers(layers);
+}
+
+void PhysicsSystem::RunSceneryCalls(LayerMask changing) {
+    // Taken off the list before any runs: a call may ask again or forget another.
+    _sceneryDue.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < _sceneryCalls.size(); ++i) {
+        if (_sceneryCalls[i].layers & changing)
+            _sceneryDue.push_back(_sceneryCalls[i]);
+        else
+            _sceneryCalls[kept++] = _sceneryCalls[i];
+    }
+    if (_sceneryDue.empty()) return;
+    _sceneryCalls.resize(kept);
+    for (const SceneryCall& c : _sceneryDue) c.call(c.key);
+    // Re-entrant asks during the calls have already re-armed the watch.
+    WatchSceneryCalls();
 }
 
 // Physics facade -------------------------------------------------------------------------------

@@ -107,6 +107,19 @@ public:
     int OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
                       QueryTriggerInteraction triggers, ColliderTest accept, const void* context);
 
+    // Rays kept for later: `call(key)` runs once, right before the next change of anything a
+    // ray against `layers` could see (PhysicsWorld::WatchScenery), unless forgotten first.
+    // Until it runs, RaycastAsBuilt against those layers answers as it would have when the
+    // call was asked for. One call per key; asking again replaces it. The call may only query.
+    void CallBeforeSceneryChange(const void* key, LayerMask layers, void (*call)(const void* key));
+    void ForgetSceneryCall(const void* key);
+    // Whether rays against `mask` walk the world's layer trees (PhysicsWorld::SetLayerTrees),
+    // whose order only the changes the scenery watch reports can alter.
+    bool WalksLayerTrees(LayerMask mask) const;
+    // Raycast without building the components enabled since (what Raycast does first).
+    bool RaycastAsBuilt(glm::vec3 origin, glm::vec3 direction, float maxDistance, PhysicsHit* hit,
+                        LayerMask mask, QueryTriggerInteraction triggers) const;
+
 private:
     friend class Collider;
     friend class Rigidbody;
@@ -125,7 +138,10 @@ private:
     // `park`: the body is kept out of the world for the component's return (disabled,
     // deactivated); else destroyed with any body kept so (the component destroyed).
     void UnbindBody(Rigidbody* rb, bool park);
-    void UnbindJoint(JointComponent* j);
+    // Takes the joint out of the world. Parked (its object or the component switching off),
+    // it is kept for MakeJoint to bring back without building it again; otherwise, and with
+    // any joint it had parked, it is destroyed.
+    void UnbindJoint(JointComponent* j, bool park = false);
     void PullPoses();
     void TranslateEvents();
     void Deliver(const PendingEvent& e, bool sideA);
@@ -148,6 +164,16 @@ private:
     bool _jointsDue = false;
     double _stepWallSeconds = 0.0;
     std::vector<PhysicsCollider*> _overlapScratch;  // reused by OverlapSphere
+    std::vector<RaycastHit> _rayScratch;            // reused by RaycastAll
+    struct SceneryCall {
+        const void* key;
+        LayerMask layers;
+        void (*call)(const void* key);
+    };
+    void WatchSceneryCalls();
+    void RunSceneryCalls(LayerMask changing);
+    std::vector<SceneryCall> _sceneryCalls;
+    std::vector<SceneryCall> _sceneryDue;  // scratch of RunSceneryCalls
     // Scratch of BuildBody, kept so that bodies coming back do not allocate.
     std::vector<Collider*> _buildFound;
     std::vector<Collider*> _buildTaken;

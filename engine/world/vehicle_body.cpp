@@ -23,6 +23,7 @@ int VehicleBody::AddWheel(const WheelDesc& wheel, Transform* visual) {
     w.desc = wheel;
     if (visual) w.visual = &visual->GetSceneObject();
     _wheels.push_back(w);
+    _desc.wheels.reserve(_wheels.size());
     Drop();  // made again with the new wheel on the next step
     return WheelCount() - 1;
 }
@@ -87,8 +88,19 @@ bool VehicleBody::IsWheelEnabled(int wheel) const {
     return wheel >= 0 && wheel < WheelCount() && _wheels[wheel].enabled;
 }
 
+Vehicle* VehicleBody::Acting() const {
+    if (!_vehicle || !_vehicle->Chassis()) return nullptr;
+    const PhysicsSystem* s = GetEngine().GetSystem<PhysicsSystem>();
+    return s && !s->World().IsParked(_vehicle) ? _vehicle : nullptr;
+}
+
+bool VehicleBody::IsInWorld() const {
+    return Acting() != nullptr;
+}
+
 float VehicleBody::ForwardSpeed() const {
-    return _vehicle && _vehicle->Chassis() ? _vehicle->ForwardSpeed() : 0.0f;
+    const Vehicle* v = Acting();
+    return v ? v->ForwardSpeed() : 0.0f;
 }
 
 bool VehicleBody::IsGrounded(int wheel) const {
@@ -96,8 +108,9 @@ bool VehicleBody::IsGrounded(int wheel) const {
 }
 
 WheelState VehicleBody::GetWheelState(int wheel) const {
-    if (!_vehicle || !_vehicle->Chassis() || wheel < 0 || wheel >= WheelCount()) return {};
-    return _vehicle->WheelPose(wheel);
+    const Vehicle* v = Acting();
+    if (!v || wheel < 0 || wheel >= WheelCount()) return {};
+    return v->WheelPose(wheel);
 }
 
 void VehicleBody::Drop() {
@@ -108,23 +121,14 @@ void VehicleBody::Drop() {
     _chassis = nullptr;
 }
 
-void VehicleBody::FixedUpdate() {
-    Rigidbody* rb = GetComponent<Rigidbody>();
-    PhysicsSystem& physics = PhysicsSystem::Of(GetEngine());
-    physics.Flush();
-    RigidBody* body = rb && rb->IsActiveAndEnabled() ? rb->Handle() : nullptr;
-    // The chassis body went (and perhaps came back): the old vehicle is detached.
-    if (_vehicle && (_vehicle->Chassis() == nullptr || _vehicle->Chassis() != body)) Drop();
-    if (_vehicle || !body || _wheels.empty() || body->IsKinematic()) return;
-    VehicleDesc d;
-    d.chassis = body;
-    for (const Wheel& w : _wheels) d.wheels.push_back(w.desc);
-    _vehicle = physics.World().CreateVehicle(d);
-    if (!_vehicle) {
-        Log::Error("VehicleBody on \"{}\": the vehicle could not be made", GetSceneObject().Name());
-        return;
-    }
-    _chassis = body;
+const VehicleDesc& VehicleBody::Describe(RigidBody* chassis) {
+    _desc.chassis = chassis;
+    _desc.wheels.clear();
+    for (const Wheel& w : _wheels) _desc.wheels.push_back(w.desc);
+    return _desc;
+}
+
+void VehicleBody::ApplyWheels() {
     for (int i = 0; i < WheelCount(); ++i) {
         _vehicle->SetMotorTorque(i, _wheels[i].motor);
         _vehicle->SetBrakeTorque(i, _wheels[i].brake);
@@ -133,18 +137,64 @@ void VehicleBody::FixedUpdate() {
     }
 }
 
+bool VehicleBody::Bind(RigidBody* body) {
+    PhysicsWorld& world = PhysicsSystem::Of(GetEngine()).World();
+    if (_vehicle && world.IsParked(_vehicle)) {
+        // Kept while its chassis was away: back on the same body as a new one would be made.
+        if (body && body == _vehicle->Chassis() && !body->IsKinematic() && !_wheels.empty() &&
+            world.RestoreVehicle(_vehicle, Describe(body))) {
+            _chassis = body;
+            ApplyWheels();
+            return true;
+        }
+        Drop();
+    }
+    // The chassis body went (and perhaps came back): the old vehicle is detached.
+    if (_vehicle && (_vehicle->Chassis() == nullptr || _vehicle->Chassis() != body)) Drop();
+    if (_vehicle) return true;
+    if (!body || _wheels.empty() || body->IsKinematic()) return false;
+    _vehicle = world.CreateVehicle(Describe(body));
+    if (!_vehicle) {
+        Log::Error("VehicleBody on \"{}\": the vehicle could not be made", GetSceneObject().Name());
+        return false;
+    }
+    _chassis = body;
+    ApplyWheels();
+    return true;
+}
+
+void VehicleBody::ChassisBuilt(RigidBody* body) {
+    if (_vehicle || !Enabled() || !GetSceneObject().ActiveInHierarchy()) return;
+    // Made now and parked at once: the first fixed step brings it in, as a new one, at the
+    // moment it would have been made (a vehicle a step earlier would move the car otherwise).
+    if (Bind(body)) PhysicsSystem::Of(GetEngine()).World().ParkVehicle(_vehicle);
+}
+
+void VehicleBody::FixedUpdate() {
+    Rigidbody* rb = GetComponent<Rigidbody>();
+    PhysicsSystem& physics = PhysicsSystem::Of(GetEngine());
+    physics.Flush();
+    RigidBody* body = rb && rb->IsActiveAndEnabled() ? rb->Handle() : nullptr;
+    // Parked with a chassis that is not back yet: kept for it.
+    if (!body && _vehicle && physics.World().IsParked(_vehicle) && _vehicle->Chassis()) return;
+    Bind(body);
+}
+
 void VehicleBody::LateUpdate() {
-    if (!_vehicle || !_vehicle->Chassis()) return;
+    Vehicle* v = Acting();
+    if (!v) return;
     for (int i = 0; i < WheelCount(); ++i) {
         SceneObject* visual = _wheels[i].visual.Get();
         if (!visual) continue;
-        const WheelState s = _vehicle->WheelPose(i);
+        const WheelState s = v->WheelPose(i);
         visual->GetTransform().SetPositionAndRotation(s.position, s.rotation);
     }
 }
 
 void VehicleBody::OnDisable() {
-    Drop();
+    // Kept for when it comes back (its chassis, on the same object, is parked too).
+    if (!_vehicle) return;
+    if (PhysicsSystem* s = GetEngine().GetSystem<PhysicsSystem>()) s->World().ParkVehicle(_vehicle);
 }
 
 void VehicleBody::OnDestroy() {

@@ -5,7 +5,8 @@
 //
 // The physics vehicle is made on the first fixed step the chassis body exists and made again
 // when the body comes back (the object reactivated) or the wheels change. Torques, brakes and
-// steering set before that are kept.
+// steering set before that are kept. A vehicle switched off with its chassis is kept, and
+// comes back with it as a new one would be made (PhysicsWorld::RestoreVehicle).
 
 #include "engine/core/object.h"
 #include "engine/physics/physics_types.h"
@@ -46,7 +47,7 @@ public:
     bool IsGrounded(int wheel) const;
     // The wheel's pose and contact of the last step.
     WheelState GetWheelState(int wheel) const;
-    bool IsInWorld() const { return _vehicle != nullptr; }
+    bool IsInWorld() const;
 
 protected:
     void FixedUpdate() override;
@@ -55,8 +56,21 @@ protected:
     void OnDestroy() override;
 
 private:
+    friend class PhysicsSystem;
+    // The chassis body was just built: the vehicle is made with it (parked until the next
+    // fixed step), so that a car made whole before it is switched on (a pool's) keeps its
+    // vehicle from the start instead of making it on its first step out.
+    void ChassisBuilt(RigidBody* body);
+    // Makes or restores the vehicle on `body`; true when it acts.
+    bool Bind(RigidBody* body);
     bool Valid(int wheel, const char* what) const;
     void Drop();
+    // The vehicle, when it acts in the world (made, and not parked).
+    Vehicle* Acting() const;
+    // The description of the wheels on `chassis`, in a kept list.
+    const VehicleDesc& Describe(RigidBody* chassis);
+    // The torques, brakes, steering and wheels switched off, told to a new vehicle.
+    void ApplyWheels();
 
     struct Wheel {
         WheelDesc desc;
@@ -69,6 +83,7 @@ private:
     std::vector<Wheel> _wheels;
     Vehicle* _vehicle = nullptr;
     RigidBody* _chassis = nullptr;  // the body the vehicle was made on
+    VehicleDesc _desc;
 };
 
 }  // namespace engine

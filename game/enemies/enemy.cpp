@@ -67,6 +67,8 @@ Enemy::Enemy() {
     // front keeps a patrol's first legs from growing the lists during play.
     _onCompleteMovement.reserve(4);
     _completingMovement.reserve(4);
+    // An enemy dies once, with a kill look or two (poison plays the plain one as well).
+    _killEffectCalls.reserve(2);
 }
 Enemy::~Enemy() = default;
 
@@ -604,13 +606,10 @@ void Enemy::DetectVisibleTargets() {
     // The list of the previous step: a cause is acted on one step after it came into view.
     const GameManager* manager = GameManager::Instance();
     if (manager && manager->GetGameState() == GameState::Gameplay && !_isAlert) {
-        const std::vector<engine::Transform*>& seen = cone->VisibleTargets();
-        if (!seen.empty()) {
-            TargetDetectionHelper::DetectionHelp(
-                seen, [this](const glm::vec3& position, bool isSeeBody, bool isInst) {
-                    StartAlert(position, isSeeBody, isInst);
-                });
-        }
+        TargetDetectionHelper::DetectionHelp(
+            *cone, [this](const glm::vec3& position, bool isSeeBody, bool isInst) {
+                StartAlert(position, isSeeBody, isInst);
+            });
     }
     cone->FindVisibleTargets();
 }

@@ -79,6 +79,7 @@ Enemy* EnemyBase::GetEnemy() const {
 void EnemyBase::OnEnable() {
     if (_isFirstEnabled) return;
     _isFirstEnabled = true;
+    ReserveSkinned();
     GetEnemy();
     if (RagdollController* ragdoll = _parts.ragdollController) ragdoll->Init(GetAnimator());
     if (_parts.poisonPuddle) _poisonPuddleScale = _parts.poisonPuddle->GetTransform().LocalScale();
@@ -217,6 +218,19 @@ void EnemyBase::StartNanoEffect(const glm::vec3& hitPosition) {
     SetColoress(1.0f);
 }
 
+void EnemyBase::ReserveSkinned() {
+    // Room for every material of every variant, shown or not, so that the first kill look
+    // (which lists them) does not grow the lists in the frame the enemy dies.
+    size_t count = 0;
+    for (const EnemyVisualData& data : _enemyVisualDatas)
+        for (const engine::SceneObject* o : data.VisualObjects)
+            if (o)
+                if (const auto* r = o->GetComponent<engine::MeshRenderer>())
+                    count += r->materials.size();
+    _skinned.reserve(count);
+    _skinnedScratch.reserve(count);
+}
+
 void EnemyBase::RefreshSkinned() {
     // Built in a kept list and swapped in: it runs every frame of a colour tween.
     std::vector<SkinnedMaterial>& fresh = _skinnedScratch;
@@ -284,10 +298,12 @@ void EnemyBase::SetColoress(float value, bool isInst) {
     }
     if (_skinned.empty()) return;
     const float start = _skinned.front().coloress;
-    auto progress = std::make_shared<float>(0.0f);
-    _coloressTween = engine::Tweens::Float([progress] { return *progress; },
-                                           [this, progress, start, value](float p) {
-                                               *progress = p;
+    // The tween's progress lives here: handlers that hold no more than `this` and two numbers
+    // fit inside the tween, and a kill look allocates nothing.
+    _coloressProgress = 0.0f;
+    _coloressTween = engine::Tweens::Float([this] { return _coloressProgress; },
+                                           [this, start, value](float p) {
+                                               _coloressProgress = p;
                                                const float k = glm::clamp(p, 0.0f, 1.0f);
                                                RefreshSkinned();
                                                for (SkinnedMaterial& s : _skinned) {
@@ -312,17 +328,20 @@ void EnemyBase::SetEmission(const glm::vec4& color, float emissionValue, bool is
         return;
     }
     if (_skinned.empty()) return;
-    auto progress = std::make_shared<float>(0.0f);
-    _emissionTween = engine::Tweens::Float([progress] { return *progress; },
-                                           [this, progress, color, emissionValue](float p) {
-                                               *progress = p;
+    // Progress and target live here, as for the grey-out.
+    _emissionProgress = 0.0f;
+    _emissionColor = color;
+    _emissionValue = emissionValue;
+    _emissionTween = engine::Tweens::Float([this] { return _emissionProgress; },
+                                           [this](float p) {
+                                               _emissionProgress = p;
                                                const float k = glm::clamp(p, 0.0f, 1.0f);
                                                RefreshSkinned();
                                                // From where each material is now: quick at first,
                                                // exact at the end.
                                                for (SkinnedMaterial& s : _skinned) {
-                                                   s.tint += (color - s.tint) * k;
-                                                   s.emission += (emissionValue - s.emission) * k;
+                                                   s.tint += (_emissionColor - s.tint) * k;
+                                                   s.emission += (_emissionValue - s.emission) * k;
                                                    Apply(s);
                                                }
                                            },
@@ -376,20 +395,18 @@ void EnemyAnimationEvents::Listen() {
     engine::Animator* animator = GetComponent<engine::Animator>();
     if (!animator) return;
     _animator = animator;
+    // Added once and kept while switched off (it only listens while on): a rider switched
+    // on with its car adds nothing to the animator's list.
     _listener = animator->OnAnimationEvent.Add([this](const engine::AnimationEvent& e) {
-        if (e.name != "FailLevel") return;
+        if (e.name != "FailLevel" || !IsActiveAndEnabled()) return;
         if (Enemy* enemy = _enemy.Get()) enemy->FailLevel();
     });
 }
 
-void EnemyAnimationEvents::OnDisable() {
+void EnemyAnimationEvents::OnDestroy() {
     if (engine::Animator* animator = _animator.Get(); animator && _listener)
         animator->OnAnimationEvent.Remove(_listener);
     _listener = 0;
-}
-
-void EnemyAnimationEvents::OnDestroy() {
-    OnDisable();
 }
 
 // Faces ------------------------------------------------------------------------------------

@@ -189,6 +189,7 @@ protected:
 
 private:
     void RefreshSkinned();
+    void ReserveSkinned();
     static void Apply(SkinnedMaterial& m);
     static void PlayAt(engine::ParticleSystem* p, const glm::vec3& position);
     static void Play(engine::ParticleSystem* p);
@@ -206,6 +207,10 @@ private:
     engine::Sequence _electroBodySequence;
     engine::Tween _coloressTween;
     engine::Tween _emissionTween;
+    float _coloressProgress = 0.0f;  // 0..1 of the running grey-out tween
+    float _emissionProgress = 0.0f;  // 0..1 of the running emission tween
+    glm::vec4 _emissionColor{1.0f};  // its target tint
+    float _emissionValue = 0.0f;     // its target strength, >= 0
     engine::Tween _poisonDelay;
     glm::vec3 _poisonPuddleScale{1.0f};
     bool _isFirstEnabled = false;
@@ -231,7 +236,6 @@ public:
 
 protected:
     void OnEnable() override;
-    void OnDisable() override;
     void OnDestroy() override;
 
 private:

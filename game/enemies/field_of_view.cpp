@@ -40,7 +40,17 @@ constexpr float kMaxEdgeResolveIteractions = 32.0f;
 // Alpha of the fan's rim relative to its apex: the cone fades toward its reach.
 constexpr float kRimAlpha = 0.7f;
 
+bool raysKeptForLater = true;
+
 }  // namespace
+
+void FieldOfView::SetRaysKeptForLater(bool kept) {
+    raysKeptForLater = kept;
+}
+
+bool FieldOfView::RaysKeptForLater() {
+    return raysKeptForLater;
+}
 
 FieldOfView::FieldOfView() = default;
 
@@ -142,8 +152,8 @@ void FieldOfView::Awake() {
     // Room for a crowded station (16 guards of 11 ragdoll colliders) and a drawn fan with
     // its edge points, so that the lists do not grow during play.
     _candidates.reserve(192);
+    _sightings.reserve(192);
     _visibleTargets.reserve(192);
-    _visibleLives.reserve(192);
     _viewPoints.reserve(128);
     _viewMesh = std::make_shared<engine::Mesh>();
     _viewMesh->SetDynamic(true);
@@ -164,6 +174,7 @@ void FieldOfView::Awake() {
 
 void FieldOfView::OnDestroy() {
     _colorTween.Kill();
+    ForgetWaiting();
 }
 
 void FieldOfView::PlaceViewMesh() {
@@ -179,16 +190,64 @@ void FieldOfView::PlaceViewMesh() {
 
 const std::vector<engine::Transform*>& FieldOfView::VisibleTargets() const {
     // A target may have been destroyed since the search (the list outlives a physics step).
-    size_t kept = 0;
-    for (size_t i = 0; i < _visibleTargets.size(); ++i) {
-        if (!_visibleLives[i]->alive) continue;
-        _visibleTargets[kept] = _visibleTargets[i];
-        _visibleLives[kept] = std::move(_visibleLives[i]);
-        ++kept;
-    }
-    _visibleTargets.resize(kept);
-    _visibleLives.resize(kept);
+    _visibleTargets.clear();
+    for (size_t i = 0; i < _sightings.size(); ++i)
+        if (_sightings[i].life->alive && IsSeen(i)) _visibleTargets.push_back(_sightings[i].target);
     return _visibleTargets;
+}
+
+bool FieldOfView::IsSeen(size_t index) const {
+    const Sighting& s = _sightings[index];
+    switch (s.state) {
+        case Sighting::State::Seen:
+            return true;
+        case Sighting::State::Hidden:
+            return false;
+        case Sighting::State::Waiting:
+            CastWaiting(s);
+            return s.state == Sighting::State::Seen;
+        case Sighting::State::Edge:
+            break;
+    }
+    // An edge ray adds its target only when the list does not hold it yet.
+    bool earlier = false;
+    for (size_t i = 0; i < index && !earlier; ++i)
+        earlier = _sightings[i].target == s.target && IsSeen(i);
+    s.state = earlier ? Sighting::State::Hidden : Sighting::State::Seen;
+    return !earlier;
+}
+
+void FieldOfView::CastWaiting(const Sighting& s) const {
+    // The obstacles are as they were when the ray was kept (the physics system calls
+    // OnSceneryChange before they change), so this is the answer the ray had then.
+    engine::PhysicsHit hit;
+    bool seen = true;
+    if (engine::PhysicsSystem::Of(const_cast<FieldOfView*>(this)->GetEngine())
+            .RaycastAsBuilt(s.origin, s.direction, s.distance, &hit, _obstacleMask,
+                            engine::Physics::QTI::UseGlobal)) {
+        const engine::SceneObject* blocker =
+            hit.collider ? &hit.collider->GetSceneObject() : nullptr;
+        seen = blocker == s.object;
+    }
+    s.state = seen ? Sighting::State::Seen : Sighting::State::Hidden;
+}
+
+void FieldOfView::CastAllWaiting() const {
+    for (const Sighting& s : _sightings)
+        if (s.state == Sighting::State::Waiting) CastWaiting(s);
+}
+
+void FieldOfView::OnSceneryChange(const void* self) {
+    const auto& cone = *static_cast<const FieldOfView*>(self);
+    cone._isWaiting = false;  // the physics system has dropped the call
+    cone.CastAllWaiting();
+}
+
+void FieldOfView::ForgetWaiting() {
+    if (!_isWaiting) return;
+    _isWaiting = false;
+    if (auto* physics = GetEngine().GetSystem<engine::PhysicsSystem>())
+        physics->ForgetSceneryCall(this);
 }
 
 float FieldOfView::Yaw() const {
@@ -222,12 +281,20 @@ ViewCastInfo FieldOfView::GetViewCast(float gloabalAngle, engine::LayerMask laye
 
 void FieldOfView::FindVisibleTargets() {
     if (!GetSceneObject().ActiveInHierarchy()) return;
-    _visibleTargets.clear();
-    _visibleLives.clear();
-    auto add = [this](engine::Transform& target) {
-        _visibleTargets.push_back(&target);
-        _visibleLives.push_back(target.GetSceneObject().LifeToken());
+    _sightings.clear();
+    auto add = [this](engine::Transform& target, Sighting::State state) -> Sighting& {
+        Sighting& s = _sightings.emplace_back();
+        s.target = &target;
+        s.life = target.GetSceneObject().LifeToken();
+        s.object = &target.GetSceneObject();
+        s.state = state;
+        return s;
     };
+    // Rays can wait only where every obstacle layer is watched through a layer tree (the
+    // whole broad phase reorders itself every step, and the order settles exact ties).
+    engine::PhysicsSystem& physics = engine::PhysicsSystem::Of(GetEngine());
+    const bool mayWait = raysKeptForLater && physics.WalksLayerTrees(_obstacleMask);
+    bool waiting = false;
 
     const engine::Transform& self = GetTransform();
     const glm::vec3 origin = self.Position();
@@ -244,11 +311,26 @@ void FieldOfView::FindVisibleTargets() {
         glm::vec3 origin, forward;
         float halfAngle;
         float cosInside, cosOutside;
-    } const cone{origin, forward, halfAngle, std::cos(std::max(halfRadians - kEdgeHair, 0.0f)),
-                 std::cos(std::min(halfRadians + kEdgeHair, glm::pi<float>()))};
+        bool frontOnly;  // narrower than a half-plane, with a unit axis
+    } const cone{origin,
+                 forward,
+                 halfAngle,
+                 std::cos(std::max(halfRadians - kEdgeHair, 0.0f)),
+                 std::cos(std::min(halfRadians + kEdgeHair, glm::pi<float>())),
+                 halfRadians + kEdgeHair < glm::half_pi<float>() - kEdgeHair &&
+                     std::abs(glm::dot(forward, forward) - 1.0f) < 1e-3f};
     auto inCone = [](const void* context, const engine::Collider& collider) {
         const Cone& c = *static_cast<const Cone*>(context);
         const glm::vec3 toTarget = collider.GetTransform().Position() - c.origin;
+        if (c.frontOnly) {
+            // Clearly behind the eye (by a margin a thousand times the rounding of the
+            // products): the cosine below would be negative, so outside, without its root
+            // and divisions. Most colliders in reach are behind or beside the watcher.
+            const glm::vec3 products = c.forward * toTarget;
+            const float along = products.x + products.y + products.z;
+            const float scale = std::abs(products.x) + std::abs(products.y) + std::abs(products.z);
+            if (along < -1e-3f * scale && glm::dot(toTarget, toTarget) > 1e-8f) return false;
+        }
         const float distance = glm::length(toTarget);
         const glm::vec3 direction = distance > 1e-5f ? toTarget / distance : glm::vec3(0.0f);
         const float denominator =
@@ -267,15 +349,32 @@ void FieldOfView::FindVisibleTargets() {
         const glm::vec3 toTarget = target.Position() - origin;
         const float distance = glm::length(toTarget);
         const glm::vec3 direction = distance > 1e-5f ? toTarget / distance : glm::vec3(0.0f);
+        if (!(distance > 1e-5f)) {
+            add(target, Sighting::State::Seen);
+            continue;
+        }
+        if (mayWait) {
+            Sighting& s = add(target, Sighting::State::Waiting);
+            s.origin = origin;
+            s.direction = direction;
+            s.distance = distance;
+            if (!waiting) {
+                // Asked before any further query here, which may build what was enabled.
+                waiting = true;
+                _isWaiting = true;
+                physics.CallBeforeSceneryChange(this, _obstacleMask, &OnSceneryChange);
+            }
+            continue;
+        }
         engine::PhysicsHit hit;
-        if (distance > 1e-5f &&
-            engine::Physics::Raycast(origin, direction, hit, distance, _obstacleMask)) {
+        if (engine::Physics::Raycast(origin, direction, hit, distance, _obstacleMask)) {
             const engine::SceneObject* blocker =
                 hit.collider ? &hit.collider->GetSceneObject() : nullptr;
             if (blocker != &target.GetSceneObject()) continue;
         }
-        add(target);
+        add(target, Sighting::State::Seen);
     }
+    if (!waiting) ForgetWaiting();
 
     // A target whose centre is outside the cone may still reach into it across an edge.
     const float yaw = Yaw();
@@ -285,9 +384,18 @@ void FieldOfView::FindVisibleTargets() {
         const ViewCastInfo onObstacle = GetViewCast(angle, _obstacleMask);
         if (onObstacle.IsHit && onObstacle.HitObject != onTarget.HitObject) continue;
         engine::Transform& target = onTarget.HitObject->GetTransform();
-        if (std::find(_visibleTargets.begin(), _visibleTargets.end(), &target) ==
-            _visibleTargets.end())
-            add(target);
+        // Added unless the list holds the target; while an earlier sighting of it waits for
+        // its ray, that is settled when it is read.
+        Sighting::State state = Sighting::State::Seen;
+        for (const Sighting& s : _sightings) {
+            if (s.target != &target || s.state == Sighting::State::Hidden) continue;
+            if (s.state == Sighting::State::Seen) {
+                state = Sighting::State::Hidden;
+                break;
+            }
+            state = Sighting::State::Edge;
+        }
+        if (state != Sighting::State::Hidden) add(target, state);
     }
 }
 

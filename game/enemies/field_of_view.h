@@ -115,8 +115,27 @@ public:
     // The targets found by the latest search, in the order found. Targets whose objects
     // have been destroyed since are left out.
     const std::vector<engine::Transform*>& VisibleTargets() const;
+    // The first of VisibleTargets() that `accept` takes, or null. Only the sight rays of the
+    // targets `accept` takes are cast (see FindVisibleTargets).
+    template <class Accept>
+    engine::Transform* FirstVisibleTarget(Accept&& accept) const {
+        for (size_t i = 0; i < _sightings.size(); ++i) {
+            const Sighting& s = _sightings[i];
+            if (!s.life->alive || !accept(static_cast<const engine::Transform&>(*s.target)))
+                continue;
+            if (IsSeen(i)) return s.target;
+        }
+        return nullptr;
+    }
     // Replaces the target list with what the cone sees now (only while this object is active).
+    // The sight ray to a target inside the cone is kept for later when the obstacles it
+    // could meet are watched by the physics world: it is cast when the list is read, or
+    // just before those obstacles next change, whichever comes first, so its answer is the
+    // one it would have given now. Most are never cast: a list is read for its first cause.
     void FindVisibleTargets();
+    // Whether sight rays may be kept for later (on by default; off casts every ray at once).
+    static void SetRaysKeptForLater(bool kept);
+    static bool RaysKeptForLater();
     // A ray at a world yaw (degrees) of the view radius against the mask.
     ViewCastInfo GetViewCast(float gloabalAngle, engine::LayerMask layerMask) const;
     // Refines where the ray length changes between two rays (against the obstacle mask).
@@ -153,6 +172,28 @@ protected:
     void OnDestroy() override;
 
 private:
+    // One target of the latest search, in the order found.
+    struct Sighting {
+        enum class State : uint8_t {
+            Seen,
+            Hidden,
+            Waiting,  // the sight ray from `origin` is not cast yet
+            Edge,     // found by an edge ray: seen unless an earlier sighting of it is
+        };
+        engine::Transform* target = nullptr;
+        std::shared_ptr<engine::Life> life;
+        const engine::SceneObject* object = nullptr;  // the target's, as found
+        glm::vec3 origin{0.0f};
+        glm::vec3 direction{0.0f};
+        float distance = 0.0f;  // m
+        mutable State state = State::Seen;
+    };
+    bool IsSeen(size_t index) const;
+    void CastWaiting(const Sighting& sighting) const;
+    void CastAllWaiting() const;
+    static void OnSceneryChange(const void* self);
+    void ForgetWaiting();
+
     // What the fan was built from; equal keys give an equal fan.
     struct FanKey {
         glm::vec3 eye{0.0f};
@@ -186,8 +227,9 @@ private:
     std::shared_ptr<engine::Mesh> _viewMesh;
     engine::Tween _colorTween;
 
-    mutable std::vector<engine::Transform*> _visibleTargets;
-    mutable std::vector<std::shared_ptr<engine::Life>> _visibleLives;
+    std::vector<Sighting> _sightings;
+    mutable std::vector<engine::Transform*> _visibleTargets;  // the view VisibleTargets() gives
+    mutable bool _isWaiting = false;  // rays kept, the physics system's call asked for
     // Reused every step and frame.
     std::vector<engine::Collider*> _candidates;
     std::vector<glm::vec3> _viewPoints;

@@ -148,13 +148,10 @@ void SurveillanceCamera::DetectVisibleTargets() {
     if (!_isWorking || !_isEnabledAi || _isAlert || !cone) return;
     const GameManager* manager = GameManager::Instance();
     if (manager && manager->GetGameState() == GameState::Gameplay) {
-        const std::vector<engine::Transform*>& seen = cone->VisibleTargets();
-        if (!seen.empty()) {
-            TargetDetectionHelper::DetectionHelp(
-                seen, [this](const glm::vec3& position, bool isSeeBody, bool isInst) {
-                    StartAlert(position, isSeeBody, isInst);
-                });
-        }
+        TargetDetectionHelper::DetectionHelp(
+            *cone, [this](const glm::vec3& position, bool isSeeBody, bool isInst) {
+                StartAlert(position, isSeeBody, isInst);
+            });
     }
     if (!_isAlert) cone->FindVisibleTargets();
 }

@@ -3,6 +3,7 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/field_of_view.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "game/flow/level_manager.h"
@@ -48,6 +49,15 @@ void TargetDetectionHelper::DetectionHelp(std::span<engine::Transform* const> ta
                                           const OnDetected& onDetected) {
     if (targets.empty()) return;
     DetectionHelp(targets, CurrentEscapeLevel(), onDetected);
+}
+
+void TargetDetectionHelper::DetectionHelp(const FieldOfView& cone, const OnDetected& onDetected) {
+    if (!onDetected) return;
+    const Level* level = CurrentEscapeLevel();
+    bool isSeeBody = false;
+    const engine::Transform* target = cone.FirstVisibleTarget(
+        [level, &isSeeBody](const engine::Transform& t) { return Qualifies(t, level, isSeeBody); });
+    if (target) onDetected(target->Position(), isSeeBody, false);
 }
 
 void TargetDetectionHelper::DetectionHelp(std::span<engine::Transform* const> targets,

@@ -27,6 +27,7 @@ class Transform;
 
 namespace fletch {
 
+class FieldOfView;
 class Level;
 
 // Target tags, authored on the target objects.
@@ -56,6 +57,9 @@ public:
     // Against the given level (may be null). Null targets are skipped.
     static void DetectionHelp(std::span<engine::Transform* const> targets, const Level* level,
                               const OnDetected& onDetected);
+    // The cone's visible targets (FieldOfView::VisibleTargets) against the current level;
+    // casts only the sight rays of targets that would qualify.
+    static void DetectionHelp(const FieldOfView& cone, const OnDetected& onDetected);
     // The escape level the game manager currently plays, or null.
     static const Level* CurrentEscapeLevel();
 };

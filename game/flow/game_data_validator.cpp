@@ -328,9 +328,17 @@ std::vector<std::string> ValidateGameData(const fs::path& dataDir) {
 std::vector<std::string> ValidateGameData(const fs::path& dataDir, LevelCatalogue* out) {
     Faults faults;
     const fs::path coreDir = dataDir / "Core";
+    // The level files do not depend on the settings: they are read on helpers while this
+    // thread checks data/Core. Their faults still follow the settings' ones.
+    auto reading = std::async(std::launch::async, [levelsDir = dataDir / "levels"] {
+        Faults levelFaults;
+        LevelFiles read = LoadLevels(levelsDir, levelFaults);
+        return std::make_pair(std::move(read), levelFaults.Take());
+    });
     CheckCoreFolder(dataDir, faults);
     const GameSettings game = LoadGameSettings(coreDir, faults);
-    LevelFiles levels = LoadLevels(dataDir / "levels", faults);
+    auto [levels, levelFaults] = reading.get();
+    for (std::string& fault : levelFaults) faults.Add(std::move(fault));
 
     CheckRequiredAssets(game, coreDir, faults);
     std::set<std::string> played;

@@ -64,6 +64,9 @@ void LevelWithCar::Init() {
                                       PoolType::Default))
             pools.push_back(pool);
     _randomCarPools = ControlledRandom<Pool*>(std::move(pools));
+    _spawnHits.reserve(16);
+    _followOffsets.reserve(8);
+    _waitTweens.reserve(8);
     SetProgress(0.0f, true);
 }
 
@@ -142,7 +145,7 @@ void LevelWithCar::SpawnCar(const glm::vec3& spawnPosition, int side) {
     engine::Rigidbody* body = car->GetRigidbody();
     if (body) body->SetDetectCollisions(false);
     _carsOnLevel.push_back(car);
-    car->OnKilled.Add(this, [this](bool byPlayer, CarBot* c) { KilledCar(byPlayer, c); });
+    Follow(*car);
 
     GameManager* gm = GameManager::Instance();
     if (!CarTutorialComplete() && gm && gm->GetTutorialController()) {
@@ -158,10 +161,10 @@ void LevelWithCar::SpawnCar(const glm::vec3& spawnPosition, int side) {
 
     glm::vec3 position(spawnPosition.x < 0.0f ? -_carSpawnX : _carSpawnX, spawnPosition.y,
                        spawnPosition.z);
-    engine::PhysicsHit hit;
-    std::vector<engine::PhysicsHit> hits = engine::Physics::RaycastAll(
-        position + glm::vec3(0, kRaycastHeight, 0), glm::vec3(0, -1, 0), engine::Physics::kInfinity,
-        engine::kAllLayers, engine::QueryTriggerInteraction::Ignore);
+    std::vector<engine::PhysicsHit>& hits = _spawnHits;
+    engine::Physics::RaycastNonAlloc(position + glm::vec3(0, kRaycastHeight, 0),
+                                     glm::vec3(0, -1, 0), hits, engine::Physics::kInfinity,
+                                     engine::kAllLayers, engine::QueryTriggerInteraction::Ignore);
     std::sort(hits.begin(), hits.end(),
               [](const auto& a, const auto& b) { return a.distance < b.distance; });
     for (const engine::PhysicsHit& h : hits) {
@@ -183,10 +186,18 @@ void LevelWithCar::SpawnCar(const glm::vec3& spawnPosition, int side) {
         offset =
             _mainCarMover->GetRandomFollowPoint(side) - _mainCarMover->GetTransform().Position();
     car->SetNewTarget(centre, CarCompleteDestinationType::Callback);
-    engine::Ref<CarBot> ref(car);
-    car->OnCompleteDestination = [this, ref, offset] {
-        CarBot* c = ref.Get();
-        if (!c) return;
+    // The car calls this itself, so it is alive then. The offset waits here: handlers holding
+    // no more than two pointers fit inside their std::function, and a spawn allocates nothing.
+    _followOffsets.push_back({car, offset});
+    car->OnCompleteDestination = [this, car] {
+        CarBot* c = car;
+        glm::vec3 offset(0.0f);
+        const auto kept = std::find_if(_followOffsets.begin(), _followOffsets.end(),
+                                       [c](const auto& entry) { return entry.first == c; });
+        if (kept != _followOffsets.end()) {
+            offset = kept->second;
+            _followOffsets.erase(kept);
+        }
         if (AudioManager* audio = AudioManager::Instance())
             audio->PlaySound(Core::SoundGameplay::SpawnCar);
         for (EnemyInCar* e : c->EnemiesInCar())
@@ -197,9 +208,13 @@ void LevelWithCar::SpawnCar(const glm::vec3& spawnPosition, int side) {
         c->IsFollowPlayer = true;
         if (_mainCarMover)
             c->SetNewTarget(_mainCarMover->GetTransform(), offset, CarCompleteDestinationType::Nan);
-        _waitTweens.push_back(engine::Tweens::DelayedCall(kWaitForAtackDelay, [this, ref] {
-                                  CarBot* c2 = ref.Get();
-                                  if (c2 && c2->IsLive()) _waitForAtackCars.push_back(c2);
+        std::erase_if(_waitTweens, [](const engine::Tween& t) { return !t.IsActive(); });
+        // A live car is one of _carsOnLevel (the list is emptied only once all are dead).
+        _waitTweens.push_back(engine::Tweens::DelayedCall(kWaitForAtackDelay, [this, c] {
+                                  const bool on =
+                                      std::find(_carsOnLevel.begin(), _carsOnLevel.end(), c) !=
+                                      _carsOnLevel.end();
+                                  if (on && c->IsLive()) _waitForAtackCars.push_back(c);
                               }).SetLink(&GetSceneObject()));
     };
     if (body) {
@@ -212,6 +227,8 @@ void LevelWithCar::SpawnCar(const glm::vec3& spawnPosition, int side) {
 void LevelWithCar::KilledCar(bool isKilledByPlayer, CarBot* carBot) {
     auto it = std::find(_waitForAtackCars.begin(), _waitForAtackCars.end(), carBot);
     if (it != _waitForAtackCars.end()) _waitForAtackCars.erase(it);
+    // A car that dies on its way in never arrives to take its offset.
+    std::erase_if(_followOffsets, [carBot](const auto& entry) { return entry.first == carBot; });
     if (!isKilledByPlayer) {
         _carsOnLevelLeft += 1;
         return;
@@ -223,8 +240,19 @@ void LevelWithCar::KilledCar(bool isKilledByPlayer, CarBot* carBot) {
         if (GameManager* gm = GameManager::Instance()) gm->SetGameStateIfChanged(GameState::Win);
 }
 
+void LevelWithCar::Follow(CarBot& car) {
+    if (!car.OnKilled.Contains(this))
+        car.OnKilled.Add(this, [this](bool byPlayer, CarBot* c) { KilledCar(byPlayer, c); });
+}
+
 void LevelWithCar::LevelStart() {
     LevelBase::LevelStart();
+    // The cars waiting in the pools are followed now, at the tap, rather than each in the
+    // frame it comes out (a car only dies once it is out, so the answer is the same).
+    for (Pool* pool : _randomCarPools.RefList())
+        if (pool)
+            for (engine::SceneObject* o : pool->DisabledItems())
+                if (CarBot* car = o->GetComponent<CarBot>()) Follow(*car);
     if (CarTutorialComplete())
         if (GameManager* gm = GameManager::Instance(); gm && gm->GetTargetsManager())
             gm->GetTargetsManager()->DisableAllTargets();
@@ -261,7 +289,7 @@ void LevelWithCar::Revive(int killedCars, int carsLeft) {
 void LevelWithCar::AddCarOnLevel(CarBot* carBot) {
     if (!carBot) return;
     _carsOnLevel.push_back(carBot);
-    carBot->OnKilled.Add(this, [this](bool byPlayer, CarBot* c) { KilledCar(byPlayer, c); });
+    Follow(*carBot);
 }
 
 void LevelWithCar::OnDestroy() {

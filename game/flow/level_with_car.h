@@ -11,9 +11,11 @@
 
 #include "core/helpers/controlled_random.h"
 #include "engine/tween/tween.h"
+#include "engine/world/physics_system.h"
 #include "game/flow/level_base.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fletch {
@@ -79,6 +81,8 @@ private:
     // never used again, so it does not go back to its pool).
     void PutAwayWrecks();
     void SpawnCar(const glm::vec3& spawnPosition, int side);
+    // KilledCar hears of the car's death (once per car).
+    void Follow(CarBot& car);
     void SetProgress(float fill, bool isInst);
 
     MainCarMover* _mainCarMover = nullptr;
@@ -91,7 +95,10 @@ private:
     std::vector<CarBot*> _waitForAtackCars;
     ControlledRandom<Pool*> _randomCarPools;
     int _carsInGroupCount = 0;
-    std::vector<engine::Tween> _waitTweens;
+    std::vector<engine::Tween> _waitTweens;      // the running ones; finished ones make room
+    std::vector<engine::PhysicsHit> _spawnHits;  // SpawnCar's ray, kept
+    // Where each car on its way in will follow the player's car, until it arrives.
+    std::vector<std::pair<CarBot*, glm::vec3>> _followOffsets;
 };
 
 }  // namespace fletch

@@ -642,7 +642,7 @@ SceneObject& BuildHandModel(Transform& parent, HandType handType) {
 namespace {
 
 // Paints the triangles (model space) seen along `view` into an n x n RGBA picture.
-std::vector<uint8_t> PaintIcon(std::vector<Tri> tris, int n, const glm::quat& view) {
+std::vector<uint8_t> PaintIcon(std::vector<Tri> tris, int n, const glm::quat& view, IconScan scan) {
     std::vector<uint8_t> rgba(static_cast<size_t>(n) * n * 4, 0);
     if (tris.empty()) return rgba;
     const glm::mat3 r = glm::mat3_cast(view);
@@ -682,8 +682,33 @@ std::vector<uint8_t> PaintIcon(std::vector<Tri> tris, int n, const glm::quat& vi
         const int y1 = std::min(n - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
         const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         if (std::abs(area) < 1e-6f) continue;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
+        const glm::vec2 corner[3] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}};
+        for (int y = y0; y <= y1; ++y) {
+            int rx0 = x0, rx1 = x1;
+            if (scan == IconScan::RowSpans) {
+                // Only where the row's centre line crosses the triangle (and any corner within
+                // a pixel of it), two pixels wider: the inside test below still decides, this
+                // skips pixels of the box that cannot pass it, so the picture is the same.
+                const float py = static_cast<float>(y) + 0.5f;
+                float lo = 1e30f, hi = -1e30f;
+                for (int e = 0; e < 3; ++e) {
+                    const glm::vec2 u = corner[e], v = corner[(e + 1) % 3];
+                    if (std::abs(u.y - py) <= 1.0f) {
+                        lo = std::min(lo, u.x);
+                        hi = std::max(hi, u.x);
+                    }
+                    if ((u.y - py) * (v.y - py) < 0.0f) {
+                        const float x = u.x + (py - u.y) / (v.y - u.y) * (v.x - u.x);
+                        lo = std::min(lo, x);
+                        hi = std::max(hi, x);
+                    }
+                }
+                if (lo <= hi) {  // else the box's first or last row: scanned whole
+                    rx0 = std::max(x0, static_cast<int>(std::floor(lo)) - 2);
+                    rx1 = std::min(x1, static_cast<int>(std::ceil(hi)) + 2);
+                }
+            }
+            for (int x = rx0; x <= rx1; ++x) {
                 const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
                 const float w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
                 const float w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
@@ -698,26 +723,53 @@ std::vector<uint8_t> PaintIcon(std::vector<Tri> tris, int n, const glm::quat& vi
                 rgba[i * 4 + 2] = static_cast<uint8_t>(colour.b * 255.0f + 0.5f);
                 rgba[i * 4 + 3] = 255;
             }
+        }
     }
-    // A dark rim around the silhouette, so thin limbs and strings read at tile size.
+    // A dark rim around the silhouette, so thin limbs and strings read at tile size: every
+    // clear pixel with a painted one in the square of `rim` pixels around it.
     const int rim = std::max(1, n / 64);
     std::vector<uint8_t> outlined = rgba;
+    auto paintRim = [&](size_t i) {
+        outlined[i * 4 + 0] = 30;
+        outlined[i * 4 + 1] = 32;
+        outlined[i * 4 + 2] = 56;
+        outlined[i * 4 + 3] = 255;
+    };
+    if (scan == IconScan::WholeBox) {
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const size_t i = static_cast<size_t>(y) * n + x;
+                if (rgba[i * 4 + 3] != 0) continue;
+                bool near = false;
+                for (int dy = -rim; dy <= rim && !near; ++dy)
+                    for (int dx = -rim; dx <= rim && !near; ++dx) {
+                        const int xx = x + dx, yy = y + dy;
+                        if (xx < 0 || yy < 0 || xx >= n || yy >= n) continue;
+                        near = rgba[(static_cast<size_t>(yy) * n + xx) * 4 + 3] != 0;
+                    }
+                if (near) paintRim(i);
+            }
+        return outlined;
+    }
+    // The square search in two passes: painted within `rim` along the row, then within `rim`
+    // of that down the column.
+    std::vector<uint8_t> alongRow(static_cast<size_t>(n) * n, 0);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if (rgba[(static_cast<size_t>(y) * n + x) * 4 + 3] == 0) continue;
+            const int from = std::max(0, x - rim), to = std::min(n - 1, x + rim);
+            for (int xx = from; xx <= to; ++xx) alongRow[static_cast<size_t>(y) * n + xx] = 1;
+        }
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const size_t i = static_cast<size_t>(y) * n + x;
             if (rgba[i * 4 + 3] != 0) continue;
-            bool near = false;
-            for (int dy = -rim; dy <= rim && !near; ++dy)
-                for (int dx = -rim; dx <= rim && !near; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    if (xx < 0 || yy < 0 || xx >= n || yy >= n) continue;
-                    near = rgba[(static_cast<size_t>(yy) * n + xx) * 4 + 3] != 0;
+            const int from = std::max(0, y - rim), to = std::min(n - 1, y + rim);
+            for (int yy = from; yy <= to; ++yy)
+                if (alongRow[static_cast<size_t>(yy) * n + x]) {
+                    paintRim(i);
+                    break;
                 }
-            if (!near) continue;
-            outlined[i * 4 + 0] = 30;
-            outlined[i * 4 + 1] = 32;
-            outlined[i * 4 + 2] = 56;
-            outlined[i * 4 + 3] = 255;
         }
     return outlined;
 }
@@ -725,7 +777,7 @@ std::vector<uint8_t> PaintIcon(std::vector<Tri> tris, int n, const glm::quat& vi
 }  // namespace
 
 std::shared_ptr<engine::UiTexture> RenderModelIcon(SceneObject& root, int size,
-                                                   const glm::quat& view) {
+                                                   const glm::quat& view, IconScan scan) {
     // The model is read now (it is built for the picture and destroyed after); the picture
     // is painted when first shown, so the pages that hold every skin's icon cost nothing to
     // build.
@@ -734,7 +786,9 @@ std::shared_ptr<engine::UiTexture> RenderModelIcon(SceneObject& root, int size,
     const int n = std::max(size, 8);
     return engine::UiTexture::Deferred(
         n, n,
-        [tris = std::move(tris), n, view]() mutable { return PaintIcon(std::move(tris), n, view); },
+        [tris = std::move(tris), n, view, scan]() mutable {
+            return PaintIcon(std::move(tris), n, view, scan);
+        },
         "SkinIcon");
 }
 

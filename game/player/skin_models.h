@@ -57,8 +57,14 @@ engine::SceneObject& BuildHandModel(engine::Transform& parent, HandType handType
 // the viewer, who looks down -Z), fitted into size x size pixels on a clear background:
 // flat-shaded triangles with a depth test. Works without a GPU. The model is read at once,
 // the picture painted when it is first drawn or its pixels read.
+// `scan` is how the pixels are found: RowSpans paints each triangle over the spans of the rows
+// it crosses and finds the rim in a row pass and a column pass; WholeBox tests every pixel of
+// each triangle's box and every pixel's whole square (the plain way, several times slower;
+// the same picture).
+enum class IconScan { RowSpans, WholeBox };
 std::shared_ptr<engine::UiTexture> RenderModelIcon(engine::SceneObject& root, int size,
-                                                   const glm::quat& view);
+                                                   const glm::quat& view,
+                                                   IconScan scan = IconScan::RowSpans);
 // The cached icon of a bow or hand skin (built on first use).
 std::shared_ptr<engine::UiTexture> BowIcon(engine::Engine& engine, KillEffect killEffect);
 std::shared_ptr<engine::UiTexture> HandIcon(engine::Engine& engine, HandType handType);

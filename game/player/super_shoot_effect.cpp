@@ -36,7 +36,7 @@ engine::ParticleSystem* MakeParticles(engine::SceneObject& owner, const char* na
 
 }  // namespace
 
-bool SuperShootEffect::_isActiveSuperShot = false;
+const SuperShootEffect* SuperShootEffect::_activeSuperShot = nullptr;
 
 void SuperShootEffect::EnsureParticles() {
     if (!_chargeParticle) {
@@ -85,7 +85,7 @@ void SuperShootEffect::StartCharge(engine::Transform* parent, const glm::vec3& l
     EnsureParticles();
     if (AudioManager* audio = AudioManager::Instance())
         audio->PlaySound(Core::SoundGameplay::ChargeSuperShoot);
-    _isActiveSuperShot = true;
+    _activeSuperShot = this;
     _returnTween.Kill();
     _target = parent ? &parent->GetSceneObject() : nullptr;
     _targetTransform = parent;
@@ -117,7 +117,7 @@ void SuperShootEffect::Hit() {
     if (_hitParticle) _hitParticle->Play();
     if (AudioManager* audio = AudioManager::Instance())
         audio->PlaySound(Core::SoundEnemyCarDestruction::Explosion);
-    _isActiveSuperShot = false;
+    EndActiveShot();
     _returnTween.Kill();
     _returnTween = engine::Tweens::DelayedCall(kReturnDelay, [this] {
                        ReturnToPool();
@@ -126,6 +126,7 @@ void SuperShootEffect::Hit() {
 
 void SuperShootEffect::ReturnToPool() {
     _returnTween.Kill();
+    EndActiveShot();
     _target = nullptr;
     _targetTransform = nullptr;
     // Taken again, it starts without the last shot's sparks.
@@ -141,6 +142,7 @@ void SuperShootEffect::ReturnToPool() {
 
 void SuperShootEffect::OnDestroy() {
     _returnTween.Kill();
+    EndActiveShot();
 }
 
 }  // namespace fletch

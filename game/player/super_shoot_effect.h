@@ -24,9 +24,12 @@ public:
     static constexpr float kMinHitHeight = 0.1f;  // units: the burst never sits below this
     static constexpr float kReturnDelay = 3.0f;   // game s from the hit back to the pool
 
-    static bool IsActiveSuperShot() { return _isActiveSuperShot; }
+    // True from a charge until that effect bursts or leaves play (back to its pool,
+    // switched off or destroyed without a hit: a restart mid-charge, an arrow that never
+    // left the bow), so a lost shot cannot silence kills for the rest of the session.
+    static bool IsActiveSuperShot() { return _activeSuperShot != nullptr; }
     // Clears the flag (a new engine, or a test).
-    static void ResetForTests() { _isActiveSuperShot = false; }
+    static void ResetForTests() { _activeSuperShot = nullptr; }
 
     void SetParticles(engine::ParticleSystem* charge, engine::ParticleSystem* hit) {
         _chargeParticle = charge;
@@ -50,10 +53,14 @@ public:
 
 protected:
     void LateUpdate() override { FollowTarget(); }
+    void OnDisable() override { EndActiveShot(); }
     void OnDestroy() override;
 
 private:
-    static bool _isActiveSuperShot;
+    static const SuperShootEffect* _activeSuperShot;
+    void EndActiveShot() {
+        if (_activeSuperShot == this) _activeSuperShot = nullptr;
+    }
     // The default charge glow and hit burst, for an effect that has none.
     void EnsureParticles();
 

@@ -106,22 +106,41 @@ float CarBot::CarYaw() const {
     return YawOf(GetTransform().Forward());
 }
 
+void CarBot::Awake() {
+    engine::Behaviour::Awake();
+    GetSceneObject().GetComponentsInChildren(_wheelsFound, true);
+    _wheels.reserve(_wheelsFound.size());
+    _groundHits.reserve(16);
+    _destructions.reserve(4);
+    // The driver's death stops the car: wired now, while the car is made, rather than in
+    // play (Init wires a driver it finds unwired, for cars put together by hand).
+    WireDriver();
+}
+
+void CarBot::WireDriver() {
+    for (EnemyInCar* occupant : _parts.enemiesInCar)
+        if (occupant && occupant->IsDriver() && !occupant->OnKilled.Contains(this))
+            occupant->OnKilled.Add(this, [this](bool byPlayer, Enemy* e) { Kill(byPlayer, e); });
+}
+
 void CarBot::Init(float torqueMultiplayer, float maxTorque, float maxVelocity) {
     _torqueMultiplayer = torqueMultiplayer;
     _maxTorque = maxTorque;
     _maxVelocity = maxVelocity;
     // The centre of mass is authored on the chassis collider's placement (the engine body
     // puts it at the body's origin), so _centerMass only marks it for authors.
-    std::vector<Wheel*> found;
+    std::vector<Wheel*>& found = _wheelsFound;
+    found.clear();
     GetSceneObject().GetComponentsInChildren(found, true);
     for (Wheel* w : found)
         if (std::find(_wheels.begin(), _wheels.end(), w) == _wheels.end()) _wheels.push_back(w);
     if (engine::Rigidbody* body = _parts.rigidbody) {
         const glm::vec3 from = body->Position() + glm::vec3(0.0f, 100.0f, 0.0f);
         // Only what lies below the car, not the car itself (the ray starts above it).
-        std::vector<engine::PhysicsHit> hits = engine::Physics::RaycastAll(
-            from, glm::vec3(0, -1, 0), engine::Physics::kInfinity, engine::kAllLayers,
-            engine::QueryTriggerInteraction::Ignore);
+        std::vector<engine::PhysicsHit>& hits = _groundHits;
+        engine::Physics::RaycastNonAlloc(from, glm::vec3(0, -1, 0), hits,
+                                         engine::Physics::kInfinity, engine::kAllLayers,
+                                         engine::QueryTriggerInteraction::Ignore);
         std::sort(hits.begin(), hits.end(),
                   [](const auto& a, const auto& b) { return a.distance < b.distance; });
         for (const engine::PhysicsHit& hit : hits) {
@@ -135,13 +154,14 @@ void CarBot::Init(float torqueMultiplayer, float maxTorque, float maxVelocity) {
     for (EnemyInCar* occupant : _parts.enemiesInCar) {
         if (!occupant) continue;
         if (occupant->IsDriver()) {
-            occupant->OnKilled.Add(this, [this](bool byPlayer, Enemy* e) { Kill(byPlayer, e); });
+            continue;  // wired below
         } else if (occupant->IsUseRandom()) {
             occupant->GetSceneObject().SetActive(engine::Random::Value() < 0.5f);
         } else {
             occupant->GetSceneObject().SetActive(true);
         }
     }
+    WireDriver();
 }
 
 void CarBot::SetNewTarget(const glm::vec3& target, CarCompleteDestinationType type) {

@@ -17,6 +17,7 @@
 
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
+#include "engine/world/physics_system.h"
 
 #include <glm/vec4.hpp>
 
@@ -131,6 +132,9 @@ public:
     Action<bool, CarBot*> OnKilled;
 
 protected:
+    // Sizes the lists a spawn and a death fill (the car is made whole before it is woken),
+    // so that neither allocates in play.
+    void Awake() override;
     void Update() override;
     void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider& other) override;
@@ -138,11 +142,15 @@ protected:
 
 private:
     float CarYaw() const;
+    // The car dies with its driver (once per driver).
+    void WireDriver();
     void DropXp(int count);
     void PlayDestructionSound(int index, float volume);
 
     Parts _parts;
     std::vector<Wheel*> _wheels;
+    std::vector<Wheel*> _wheelsFound;             // Init's search, kept
+    std::vector<engine::PhysicsHit> _groundHits;  // Init's ray, kept
     CarFollowData _carFollowData;
     CarCompleteDestinationType _carCompleteDestinationType = CarCompleteDestinationType::Nan;
     float _wheelsAngle = 0.0f;

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>
@@ -157,6 +158,39 @@ const ErrorCase kUnknownFieldCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(UnknownFields, JsonReaderErrors, ::testing::ValuesIn(kUnknownFieldCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every value read through the reader, against nlohmann's own parse of the same text: the
+// checked single read builds the same document (order of fields, numbers, escapes, nesting).
+void ExpectSame(const JsonReader& got, const nlohmann::ordered_json& want) {
+    SCOPED_TRACE(got.Path());
+    if (want.is_object()) {
+        ASSERT_TRUE(got.IsObject());
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : want.items()) keys.push_back(key);
+        ASSERT_EQ(got.Keys(), keys);
+        for (const auto& [key, value] : want.items()) ExpectSame(got.Field(key), value);
+    } else if (want.is_array()) {
+        ASSERT_TRUE(got.IsList());
+        const std::vector<JsonReader> items = got.AsList();
+        ASSERT_EQ(items.size(), want.size());
+        for (size_t i = 0; i < items.size(); ++i) ExpectSame(items[i], want[i]);
+    } else if (want.is_boolean()) {
+        EXPECT_EQ(got.AsBool(), want.get<bool>());
+    } else if (want.is_number()) {
+        EXPECT_EQ(got.AsFloat(), want.get<float>());
+        if (want.is_number_integer()) EXPECT_EQ(got.AsInt(), want.get<int>());
+    } else {
+        EXPECT_EQ(got.AsString(), want.get<std::string>());
+    }
+}
+
+TEST(JsonFile, ReadsTheDocumentNlohmannWouldRead) {
+    const char* text = R"({"zeta": 1, "alpha": [1, -2, 3.5, 1e3, -0.0, 2147483647, [], {}],
+        "text": "tab\tquote\" \u00e9 \ud83d\ude00", "flags": [true, false],
+        "nested": {"b": {"c": [[1, 2], [3]], "a": "x"}, "a": 0.1}, "empty": ""})";
+    const JsonFile file = JsonFile::Parse(text, kFile);
+    ExpectSame(file.Root(), nlohmann::ordered_json::parse(text));
+}
 
 TEST(JsonReader, FieldsMarkedAcceptedAreNotUnknown) {
     const char* text = R"({"Notes": {"any": 1}, "Map": {"x": 1, "y": 2}, "Open": {"q": 1}})";

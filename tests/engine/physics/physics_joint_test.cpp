@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +172,117 @@ TEST(PhysicsJoint, DisabledJointStopsActingAndDestroyedBodyBreaksIt) {
     RunFor(world, 0.1f);  // a broken joint stays inert
     world.DestroyJoint(hook);
     world.DestroyJoint(link);
+}
+
+// A kinematic hook and a dynamic capsule hanging from it, each described for RestoreBody.
+struct Hanging {
+    explicit Hanging(JointType type) {
+        hookDesc.type = BodyType::Kinematic;
+        hookDesc.position = {0, 5, 0};
+        hookDesc.colliders = {ColliderDesc::Capsule(0.15f, 0.8f)};
+        hook = world.CreateBody(hookDesc);
+        armDesc.position = {0, 4, 0};
+        armDesc.colliders = {ColliderDesc::Capsule(0.15f, 0.8f)};
+        arm = world.CreateBody(armDesc);
+        joint.type = type;
+        joint.bodyA = arm;
+        joint.bodyB = hook;
+        joint.anchor = {0, 4.5f, 0};
+        joint.axis = {0, -1, 0};
+        joint.swingAxis = {1, 0, 0};
+        joint.swing1 = joint.swing2 = 0.5f;
+        joint.twistLow = -0.2f;
+        joint.twistHigh = 0.4f;
+        joint.hingeLow = -0.4f;
+        joint.hingeHigh = 0.6f;
+        joint.angularLower = glm::vec3(-0.3f);
+        joint.angularUpper = glm::vec3(0.3f);
+    }
+    PhysicsWorld world;
+    BodyDesc hookDesc, armDesc;
+    RigidBody* hook = nullptr;
+    RigidBody* arm = nullptr;
+    JointDesc joint;
+};
+
+TEST(PhysicsJoint, AParkedJointComesBackWithTheRestPoseAndMotionOfANewOne) {
+    for (JointType type :
+         {JointType::ConeTwist, JointType::Hinge, JointType::SixDof, JointType::Fixed}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        // Two identical rigs swing the same way; then the arm leaves with its joint and comes
+        // back turned and shifted: one rig restores the joint it kept, the other makes one.
+        Hanging kept(type), made(type);
+        Joint* keptJoint = kept.world.CreateJoint(kept.joint);
+        Joint* first = made.world.CreateJoint(made.joint);
+        ASSERT_TRUE(keptJoint && first);
+        for (Hanging* h : {&kept, &made}) {
+            h->arm->SetVelocity({6, 0, 3});
+            h->arm->SetAngularVelocity({0, 4, 0});
+            RunFor(h->world, 0.6f);  // limits met, impulses applied
+        }
+        EXPECT_EQ(kept.arm->Position(), made.arm->Position());
+
+        kept.world.ParkJoint(keptJoint);
+        EXPECT_TRUE(kept.world.IsParked(keptJoint));
+        made.world.DestroyJoint(first);
+        const glm::quat turned = glm::angleAxis(0.35f, glm::vec3(0, 0, 1));
+        for (Hanging* h : {&kept, &made}) {
+            h->world.ParkBody(h->arm);
+            h->world.ParkBody(h->hook);
+            RunFor(h->world, 0.1f);
+            h->hookDesc.position = {1, 5, 0};
+            h->armDesc.position = {1.2f, 4.05f, 0.1f};
+            h->armDesc.rotation = turned;
+            ASSERT_TRUE(h->world.RestoreBody(h->hook, h->hookDesc));
+            ASSERT_TRUE(h->world.RestoreBody(h->arm, h->armDesc));
+            h->joint.anchor = {1.15f, 4.5f, 0.05f};
+        }
+        ASSERT_TRUE(kept.world.RestoreJoint(keptJoint, kept.joint));
+        EXPECT_FALSE(kept.world.IsParked(keptJoint));
+        Joint* again = made.world.CreateJoint(made.joint);
+        ASSERT_NE(again, nullptr);
+
+        for (Hanging* h : {&kept, &made}) h->arm->SetVelocity({-3, 0, 5});
+        for (int i = 0; i < 120; ++i) {
+            kept.world.Step(kStep);
+            made.world.Step(kStep);
+            ASSERT_EQ(kept.arm->Position(), made.arm->Position()) << "step " << i;
+            ASSERT_EQ(kept.arm->Rotation(), made.arm->Rotation()) << "step " << i;
+        }
+        // It holds, from the pose it came back in: the arm stays by the hook.
+        EXPECT_LT(glm::distance(kept.arm->Position(), kept.hook->Position()), 1.3f);
+        if (type == JointType::Fixed)
+            EXPECT_GT(std::abs(glm::dot(kept.arm->Rotation(), turned)), 0.999f)
+                << "welded in the turned pose it came back in, not the first one";
+    }
+}
+
+TEST(PhysicsJoint, AParkedJointActsNoMoreAndIsBrokenByItsBodyBeingDestroyed) {
+    Hanging h(JointType::ConeTwist);
+    Joint* joint = h.world.CreateJoint(h.joint);
+    ASSERT_NE(joint, nullptr);
+    RunFor(h.world, 0.3f);
+    h.world.ParkJoint(joint);
+    RunFor(h.world, 1.0f);
+    EXPECT_LT(h.arm->Position().y, 0.0f) << "the arm fell from the hook";
+
+    JointDesc other = h.joint;
+    other.type = JointType::Hinge;
+    EXPECT_FALSE(h.world.RestoreJoint(joint, other)) << "another kind of joint is made anew";
+    other = h.joint;
+    other.bodyB = nullptr;
+    EXPECT_FALSE(h.world.RestoreJoint(joint, other)) << "other bodies";
+    EXPECT_TRUE(h.world.IsParked(joint));
+
+    h.world.ParkBody(h.arm);  // a parked joint stays parked with its body
+    ASSERT_TRUE(h.world.RestoreBody(h.arm, h.armDesc));
+    EXPECT_FALSE(joint->IsBroken());
+    h.world.DestroyBody(h.hook);
+    EXPECT_TRUE(joint->IsBroken());
+    h.joint.bodyB = nullptr;
+    EXPECT_FALSE(h.world.RestoreJoint(joint, h.joint));
+    h.world.DestroyJoint(joint);
+    RunFor(h.world, 0.1f);
 }
 
 TEST(PhysicsJoint, BadJointDescriptionsAreRejected) {

@@ -129,6 +129,35 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Wide cones: a grain beside or behind the watcher is seen exactly when its angle is inside
+// the half-angle, whether the cone is narrower than a half-plane (where colliders behind the
+// eye are turned away early) or wider.
+struct WideCase {
+    float viewAngle;  // degrees
+    float degrees;    // of the grain, to the right of the axis
+    bool seen;
+};
+
+class WideCones : public SightScene, public ::testing::WithParamInterface<WideCase> {};
+
+TEST_P(WideCones, TheHalfAngleDecidesBesideAndBehindTheWatcher) {
+    const WideCase& c = GetParam();
+    fov->SetViewAngle(c.viewAngle);
+    const engine::SceneObject* body = Body(AtEye(c.degrees, 6), glm::vec3(0.002f));
+    EXPECT_EQ(Sees(body), c.seen) << c.viewAngle << " degrees, grain at " << c.degrees;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WideCones,
+                         ::testing::Values(WideCase{50, 91, false}, WideCase{50, -120, false},
+                                           WideCase{170, 84.9f, true}, WideCase{170, 85.1f, false},
+                                           WideCase{170, 95, false}, WideCase{178, 88.98f, true},
+                                           WideCase{178, -89.02f, false},
+                                           WideCase{180, 89.9f, true}, WideCase{180, -90.1f, false},
+                                           WideCase{182, 90.9f, true}, WideCase{182, 91.1f, false},
+                                           WideCase{200, -99.9f, true},
+                                           WideCase{200, 100.1f, false}, WideCase{200, 150, false},
+                                           WideCase{360, 179, true}, WideCase{360, -170, true}));
+
 TEST_F(SightScene, TheConeFollowsTheWatchersYaw) {
     watcher->GetTransform().SetEulerAngles({0, 90, 0});  // looks along +X
     const engine::SceneObject* east = Body({6, 1, 0});

@@ -349,6 +349,36 @@ TEST_F(SuperShootEffectTest, ChargesOnTheBowThenRidesTheArrow) {
     EXPECT_LT(glm::distance(effect->GetTransform().Position(), glm::vec3(0, 5, 20)), 1e-4f);
 }
 
+// A charged shot that leaves play without a hit (a restart mid-charge, an arrow that
+// never flew) must not leave every later kill silent; another effect going away does not
+// end the one that is charging.
+enum class LeavesPlay { BackToPool, SwitchedOff, Destroyed };
+
+class SuperShootEffectLost : public SuperShootEffectTest,
+                             public ::testing::WithParamInterface<LeavesPlay> {};
+
+TEST_P(SuperShootEffectLost, EndsTheActiveShot) {
+    engine::Transform& bow = e.CreateObject("ChargePoint")->GetTransform();
+    SuperShootEffect* idle = MakeEffect();
+    SuperShootEffect* effect = MakeEffect();
+    effect->StartCharge(&bow, glm::vec3(0.0f));
+    e.Step(kDt);
+    idle->ReturnToPool();
+    e.Step(kDt);
+    ASSERT_TRUE(SuperShootEffect::IsActiveSuperShot());
+    switch (GetParam()) {
+    case LeavesPlay::BackToPool: effect->ReturnToPool(); break;
+    case LeavesPlay::SwitchedOff: effect->GetSceneObject().SetActive(false); break;
+    case LeavesPlay::Destroyed: e.Destroy(&effect->GetSceneObject()); break;
+    }
+    e.Step(kDt);
+    EXPECT_FALSE(SuperShootEffect::IsActiveSuperShot());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, SuperShootEffectLost,
+                         ::testing::Values(LeavesPlay::BackToPool, LeavesPlay::SwitchedOff,
+                                           LeavesPlay::Destroyed));
+
 struct HitCase {
     float y;
     float expectedY;
