@@ -646,16 +646,17 @@ void Animator::CombineLayer(int layer) {
 }
 
 void Animator::ApplyPose() {
+    // All bones in one write, so that each moved bone's subtree is marked changed once.
+    _writes.clear();
     for (size_t i = 0; i < _bindings.size(); ++i) {
         const Binding& b = _bindings[i];
-        Pose& f = _final[i];
-        if (b.object) {
-            if (f.hasPosition) b.transform->SetLocalPosition(f.position);
-            if (f.hasRotation) b.transform->SetLocalRotation(f.rotation);
-            if (f.hasScale) b.transform->SetLocalScale(f.scale);
-        }
-        f = Pose{};
+        const Pose& f = _final[i];
+        if (!b.object || !(f.hasPosition || f.hasRotation || f.hasScale)) continue;
+        _writes.push_back({b.transform, f.hasPosition ? &f.position : nullptr,
+                           f.hasRotation ? &f.rotation : nullptr, f.hasScale ? &f.scale : nullptr});
     }
+    Transform::WritePoses(_writes);
+    for (Pose& f : _final) f = Pose{};
 }
 
 void Animator::Advance(float seconds) {

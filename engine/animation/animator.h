@@ -21,6 +21,7 @@
 // type, logs an error once per name and changes nothing.
 
 #include "engine/core/object.h"
+#include "engine/core/transform.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -261,8 +262,9 @@ private:
     std::vector<Binding> _bindings;
     std::unordered_map<std::string, int> _bindingByPath;
     std::unordered_map<const AnimationClip*, std::vector<int>> _trackBindings;
-    std::vector<Accum> _layerAccum;  // per binding
-    std::vector<Pose> _final;        // per binding
+    std::vector<Accum> _layerAccum;             // per binding
+    std::vector<Pose> _final;                   // per binding
+    std::vector<Transform::PoseWrite> _writes;  // kept from frame to frame
     std::vector<float> _scratchWeights;
     std::vector<float> _advanceWeights;               // blend weights while advancing states
     mutable std::vector<float> _thresholdScratch;     // a 1-D tree's thresholds while weighing
