@@ -1,5 +1,6 @@
 #include "core/audio/audio_stream.h"
 
+#include "core/audio/audio_stream_group.h"
 #include "core/pools/pool.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -54,9 +55,19 @@ void AudioStream::Stop() {
     Complete();
 }
 
+void AudioStream::JoinGroup(AudioStreamGroup* group, const std::shared_ptr<bool>& alive) {
+    _group = group;
+    _groupAlive = alive;
+}
+
 void AudioStream::Complete() {
     // Taken out first: a callback that stops this stream again must not run them twice.
     const Action<> callbacks = std::move(_onCompleteAction);
+    // The group first, as when it was the play's first completion callback.
+    AudioStreamGroup* group = std::exchange(_group, nullptr);
+    const bool groupAlive = !_groupAlive.expired();
+    _groupAlive.reset();
+    if (group && groupAlive) group->Completed(this);
     callbacks.Invoke();
     _onCompleteAction.Clear();  // anything added meanwhile belonged to this play
     _isPlaying = false;

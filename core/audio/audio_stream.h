@@ -19,6 +19,7 @@ class AudioSource;
 
 namespace fletch {
 
+class AudioStreamGroup;
 class PoolableElement;
 
 class AudioStream : public engine::Behaviour {
@@ -59,6 +60,13 @@ protected:
     void Update() override;
 
 private:
+    friend class AudioStreamGroup;
+    // The group of the current play, told first when it completes (`alive` says the group is
+    // still there).
+    void JoinGroup(AudioStreamGroup* group, const std::shared_ptr<bool>& alive);
+
+    AudioStreamGroup* _group = nullptr;
+    std::weak_ptr<bool> _groupAlive;
     engine::Ref<PoolableElement> _poolableElement;
     bool _poolableElementSearched = false;
     engine::Ref<engine::AudioSource> _audioSource;

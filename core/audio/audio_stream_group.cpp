@@ -10,21 +10,16 @@ namespace fletch {
 
 AudioStreamGroup::AudioStreamGroup(float volume) : _groupVolume(volume) {
     _onVolumeChanged.Add([this](float v) { _groupVolume = v; });
+    _playingAudioStreams.reserve(32);
 }
 
 AudioStream* AudioStreamGroup::Play(std::shared_ptr<const engine::AudioClip> audioClip,
                                     AudioStream& audioStream, const SoundSettings& soundSettings) {
     DropDestroyed();
-    const engine::Ref<AudioStream> ref(&audioStream);
-    const ActionHandle handler = _onVolumeChanged.Add([ref](float v) {
-        if (AudioStream* s = ref.Get()) s->UpdateVolume(v);
-    });
-    _playingAudioStreams.push_back({ref, handler});
+    _playingAudioStreams.push_back({engine::Ref<AudioStream>(&audioStream)});
     audioStream.Play(std::move(audioClip), soundSettings);
     audioStream.SetVolume(_groupVolume);
-    audioStream.OnComplete([this, alive = std::weak_ptr<bool>(_alive), handler] {
-        if (!alive.expired()) Remove(handler);
-    });
+    audioStream.JoinGroup(this, _alive);
     return &audioStream;
 }
 
@@ -41,6 +36,8 @@ void AudioStreamGroup::StopAll() {
 void AudioStreamGroup::VolumeChanged(float volume) {
     DropDestroyed();
     _onVolumeChanged.Invoke(volume);
+    for (const Playing& p : _playingAudioStreams)
+        if (AudioStream* s = p.stream.Get()) s->UpdateVolume(volume);
 }
 
 std::vector<AudioStream*> AudioStreamGroup::PlayingAudioStreams() const {
@@ -55,19 +52,15 @@ size_t AudioStreamGroup::PlayingCount() const {
                                 [](const Playing& p) { return p.stream.IsAlive(); }));
 }
 
-void AudioStreamGroup::Remove(ActionHandle volumeHandler) {
-    _onVolumeChanged.Remove(volumeHandler);
-    std::erase_if(_playingAudioStreams,
-                  [&](const Playing& p) { return p.volumeHandler == volumeHandler; });
+void AudioStreamGroup::Completed(const AudioStream* stream) {
+    // Every entry of the stream: one played twice before completing left both at once.
+    std::erase_if(_playingAudioStreams, [stream](const Playing& p) {
+        return p.stream.IsAlive() && p.stream.Get() == stream;
+    });
 }
 
 void AudioStreamGroup::DropDestroyed() {
-    for (size_t i = _playingAudioStreams.size(); i > 0;) {
-        --i;
-        if (_playingAudioStreams[i].stream.IsAlive()) continue;
-        _onVolumeChanged.Remove(_playingAudioStreams[i].volumeHandler);
-        _playingAudioStreams.erase(_playingAudioStreams.begin() + std::ptrdiff_t(i));
-    }
+    std::erase_if(_playingAudioStreams, [](const Playing& p) { return !p.stream.IsAlive(); });
 }
 
 }  // namespace fletch

@@ -1,8 +1,11 @@
 #pragma once
 // The streams of one SoundType that are playing, in start order, and the group's volume.
 // A volume change reaches the group first (it stores the new volume) and then every playing
-// stream (emitter volume = the play's volume x the group volume); a stream leaves the group
-// when it completes. StopAll stops the streams from the last to the first.
+// stream, in start order (emitter volume = the play's volume x the group volume); a stream
+// leaves the group when it completes, before the play's own completion callbacks run.
+// StopAll stops the streams from the last to the first. A play adds no handler or callback
+// anywhere (the group keeps the stream in its list, the stream keeps its group), so playing
+// a sound allocates nothing once the list has grown.
 //
 // A stream whose object was destroyed while playing (its parent went with a level) never
 // completes; the group drops it the next time it plays, stops or changes volume.
@@ -41,7 +44,7 @@ public:
     // Raises the volume handlers (the service raises OnVolumeChanged() itself).
     void VolumeChanged(float volume);
 
-    // The group's own handler first, then one per playing stream.
+    // The group's own handler (the playing streams follow it, from the list).
     const Action<float>& OnVolumeChanged() const { return _onVolumeChanged; }
     float GroupVolume() const { return _groupVolume; }
     // The playing streams still alive, in start order.
@@ -49,12 +52,13 @@ public:
     size_t PlayingCount() const;
 
 private:
+    friend class AudioStream;
     struct Playing {
         engine::Ref<AudioStream> stream;
-        ActionHandle volumeHandler;
     };
     void DropDestroyed();
-    void Remove(ActionHandle volumeHandler);
+    // The stream completed: it leaves the list.
+    void Completed(const AudioStream* stream);
 
     Core::SoundType _soundType = Core::SoundType::Sound;
     std::vector<Playing> _playingAudioStreams;

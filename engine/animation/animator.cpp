@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -107,6 +108,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorControllerAsset> cont
     _parameters.clear();
     _parameterIndex.clear();
     _layers.clear();
+    _lookups.clear();
+    _treeCaches.clear();
     _bindings.clear();
     _bindingByPath.clear();
     _trackBindings.clear();
@@ -119,6 +122,28 @@ void Animator::SetController(std::shared_ptr<const AnimatorControllerAsset> cont
         v.b = p.type == AnimatorParameterType::Bool && p.defaultBool;
         _parameterIndex.emplace(p.name, static_cast<int>(_parameters.size()));
         _parameters.push_back(v);
+    }
+    auto indexOf = [&](const std::string& name) {
+        const auto it = _parameterIndex.find(name);
+        return it == _parameterIndex.end() ? -1 : it->second;
+    };
+    for (const AnimatorLayer& l : _controller->layers) {
+        LayerLookup lookup;
+        for (const AnimatorTransition& t : l.transitions) {
+            lookup.firstCondition.push_back(static_cast<int>(lookup.conditionParameter.size()));
+            for (const TransitionCondition& c : t.conditions)
+                lookup.conditionParameter.push_back(indexOf(c.parameter));
+        }
+        lookup.conditionParameter.push_back(-1);  // so that a transition without any has a start
+        _lookups.push_back(std::move(lookup));
+        for (const AnimatorState& st : l.states) {
+            if (!st.blendTree) continue;
+            TreeCache cache;
+            cache.tree = st.blendTree.get();
+            cache.parameterX = indexOf(st.blendTree->parameterX);
+            cache.parameterY = indexOf(st.blendTree->parameterY);
+            _treeCaches.push_back(std::move(cache));
+        }
     }
     for (const AnimatorLayer& l : _controller->layers) {
         LayerState s;
@@ -356,25 +381,45 @@ float Animator::LayerWeight(int layer) const {
 
 // ---- Time ----
 
+float Animator::ParameterValue(int index) const {
+    if (index < 0) return 0.0f;
+    const Parameter& p = _parameters[index];
+    return p.type == AnimatorParameterType::Int ? static_cast<float>(p.i) : p.f;
+}
+
 void Animator::TreeWeights(const AnimatorState& s, std::vector<float>& out) const {
     const BlendTree& tree = *s.blendTree;
-    auto param = [&](const std::string& name) {
-        const auto it = _parameterIndex.find(name);
-        if (it == _parameterIndex.end()) return 0.0f;
-        const Parameter& p = _parameters[it->second];
-        return p.type == AnimatorParameterType::Int ? static_cast<float>(p.i) : p.f;
-    };
+    TreeCache* cache = nullptr;
+    for (TreeCache& c : _treeCaches)
+        if (c.tree == &tree) {
+            cache = &c;
+            break;
+        }
+    const float x = cache ? ParameterValue(cache->parameterX) : 0.0f;
+    const float y = cache ? ParameterValue(cache->parameterY) : 0.0f;
+    const uint32_t xBits = std::bit_cast<uint32_t>(x), yBits = std::bit_cast<uint32_t>(y);
+    if (cache && _reuseBlendWeights && cache->valid && cache->xBits == xBits &&
+        cache->yBits == yBits) {
+        out.assign(cache->weights.begin(), cache->weights.end());
+        return;
+    }
     // Kept lists: a blend tree is weighed every frame and must not allocate.
     if (tree.type == BlendTreeType::Simple1D) {
         std::vector<float>& thresholds = _thresholdScratch;
         thresholds.clear();
         for (const BlendTreeChild& c : tree.children) thresholds.push_back(c.threshold);
-        BlendWeights1D(thresholds, param(tree.parameterX), out);
+        BlendWeights1D(thresholds, x, out);
     } else {
         std::vector<glm::vec2>& positions = _positionScratch;
         positions.clear();
         for (const BlendTreeChild& c : tree.children) positions.push_back(c.position);
-        BlendWeights2D(tree.type, positions, {param(tree.parameterX), param(tree.parameterY)}, out);
+        BlendWeights2D(tree.type, positions, {x, y}, out);
+    }
+    if (cache) {
+        cache->valid = true;
+        cache->xBits = xBits;
+        cache->yBits = yBits;
+        cache->weights.assign(out.begin(), out.end());
     }
 }
 
@@ -462,11 +507,11 @@ bool Animator::ExitTimeReached(const AnimatorTransition& t, double previous, dou
     return std::floor(now - t.exitTime) > std::floor(previous - t.exitTime);
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
-    for (const TransitionCondition& c : t.conditions) {
-        const auto it = _parameterIndex.find(c.parameter);
-        if (it == _parameterIndex.end()) return false;
-        const Parameter& p = _parameters[it->second];
+bool Animator::ConditionsHold(const AnimatorTransition& t, const int* params) const {
+    for (size_t k = 0; k < t.conditions.size(); ++k) {
+        const TransitionCondition& c = t.conditions[k];
+        if (params[k] < 0) return false;
+        const Parameter& p = _parameters[params[k]];
         const float value = p.type == AnimatorParameterType::Int ? static_cast<float>(p.i) : p.f;
         bool ok = false;
         switch (c.mode) {
@@ -495,11 +540,10 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     return true;
 }
 
-void Animator::ConsumeTriggers(const AnimatorTransition& t) {
-    for (const TransitionCondition& c : t.conditions) {
-        const auto it = _parameterIndex.find(c.parameter);
-        if (it == _parameterIndex.end()) continue;
-        Parameter& p = _parameters[it->second];
+void Animator::ConsumeTriggers(const AnimatorTransition& t, const int* params) {
+    for (size_t k = 0; k < t.conditions.size(); ++k) {
+        if (params[k] < 0) continue;
+        Parameter& p = _parameters[params[k]];
         if (p.type == AnimatorParameterType::Trigger) p.b = false;
     }
 }
@@ -512,11 +556,14 @@ bool Animator::TryTransitions(int layer, double previous) {
     const double now = fading ? s.nextTime : s.currentTime;
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1 && fading) break;
-        for (const AnimatorTransition& t : def.transitions) {
+        const LayerLookup& lookup = _lookups[layer];
+        for (size_t ti = 0; ti < def.transitions.size(); ++ti) {
+            const AnimatorTransition& t = def.transitions[ti];
             if (pass == 0 ? t.from != kAnyState : t.from != s.current) continue;
             if (pass == 0 && t.to == active && !t.canTransitionToSelf) continue;
-            if (!ExitTimeReached(t, previous, now) || !ConditionsHold(t)) continue;
-            ConsumeTriggers(t);
+            const int* params = &lookup.conditionParameter[lookup.firstCondition[ti]];
+            if (!ExitTimeReached(t, previous, now) || !ConditionsHold(t, params)) continue;
+            ConsumeTriggers(t, params);
             StartTransition(layer, t.to, t.duration, t.offset);
             return true;
         }
@@ -599,16 +646,17 @@ void Animator::CombineLayer(int layer) {
 }
 
 void Animator::ApplyPose() {
+    // All bones in one write, so that each moved bone's subtree is marked changed once.
+    _writes.clear();
     for (size_t i = 0; i < _bindings.size(); ++i) {
         const Binding& b = _bindings[i];
-        Pose& f = _final[i];
-        if (b.object) {
-            if (f.hasPosition) b.transform->SetLocalPosition(f.position);
-            if (f.hasRotation) b.transform->SetLocalRotation(f.rotation);
-            if (f.hasScale) b.transform->SetLocalScale(f.scale);
-        }
-        f = Pose{};
+        const Pose& f = _final[i];
+        if (!b.object || !(f.hasPosition || f.hasRotation || f.hasScale)) continue;
+        _writes.push_back({b.transform, f.hasPosition ? &f.position : nullptr,
+                           f.hasRotation ? &f.rotation : nullptr, f.hasScale ? &f.scale : nullptr});
     }
+    Transform::WritePoses(_writes);
+    for (Pose& f : _final) f = Pose{};
 }
 
 void Animator::Advance(float seconds) {

@@ -21,6 +21,7 @@
 // type, logs an error once per name and changes nothing.
 
 #include "engine/core/object.h"
+#include "engine/core/transform.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -42,6 +43,7 @@ struct AnimationEventKey;
 struct AnimatorControllerAsset;
 struct AnimatorState;
 struct AnimatorTransition;
+struct BlendTree;
 enum class AnimatorParameterType;
 
 enum class AnimatorUpdateMode { Normal = 0, UnscaledTime = 1 };
@@ -154,6 +156,11 @@ public:
     // Events of the clips this animator plays.
     AnimationEventListeners OnAnimationEvent;
 
+    // Whether a blend tree's weights are taken from the last time it was weighed when its
+    // parameters hold the very same values (on by default; the weights are a function of
+    // them, so the pose is the same bit for bit). Off weighs every tree every time, for checks.
+    void SetReuseBlendWeights(bool reuse) { _reuseBlendWeights = reuse; }
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -203,6 +210,16 @@ private:
         double at;  // normalised time of the pass, for ordering
     };
 
+    // A blend tree's parameters, found once, and its last weights with the inputs they were
+    // weighed at (as bits, so that -0 and 0 or two NaNs are never taken for each other).
+    struct TreeCache {
+        const BlendTree* tree = nullptr;
+        int parameterX = -1, parameterY = -1;  // indices into _parameters, -1 for none
+        bool valid = false;
+        uint32_t xBits = 0, yBits = 0;
+        std::vector<float> weights;
+    };
+
     const Parameter* Find(std::string_view name, AnimatorParameterType type,
                           const char* what) const;
     Parameter* Find(std::string_view name, AnimatorParameterType type, const char* what);
@@ -216,8 +233,10 @@ private:
     void AdvanceState(int layer, int state, double& time, bool& fresh, float seconds);
     void QueueEvents(const AnimationClip& clip, double from, double to, bool includeFrom);
     static bool ExitTimeReached(const AnimatorTransition& t, double previous, double now);
-    bool ConditionsHold(const AnimatorTransition& t) const;
-    void ConsumeTriggers(const AnimatorTransition& t);
+    // `params`: the transition's conditions' parameter indices (-1 for an unknown name).
+    bool ConditionsHold(const AnimatorTransition& t, const int* params) const;
+    void ConsumeTriggers(const AnimatorTransition& t, const int* params);
+    float ParameterValue(int index) const;
     bool TryTransitions(int layer, double previous);
     void Bind();
     void SampleClip(const AnimationClip& clip, float clipTime, float weight, int layer);
@@ -229,12 +248,23 @@ private:
     std::vector<Parameter> _parameters;
     std::unordered_map<std::string, int> _parameterIndex;
     std::vector<LayerState> _layers;
+    // Per layer: the parameter index of every transition condition, transition after
+    // transition, and where each transition's run starts (names are looked up once, not
+    // hashed every frame).
+    struct LayerLookup {
+        std::vector<int> conditionParameter;
+        std::vector<int> firstCondition;
+    };
+    std::vector<LayerLookup> _lookups;
+    mutable std::vector<TreeCache> _treeCaches;
+    bool _reuseBlendWeights = true;
     bool _bound = false;
     std::vector<Binding> _bindings;
     std::unordered_map<std::string, int> _bindingByPath;
     std::unordered_map<const AnimationClip*, std::vector<int>> _trackBindings;
-    std::vector<Accum> _layerAccum;  // per binding
-    std::vector<Pose> _final;        // per binding
+    std::vector<Accum> _layerAccum;             // per binding
+    std::vector<Pose> _final;                   // per binding
+    std::vector<Transform::PoseWrite> _writes;  // kept from frame to frame
     std::vector<float> _scratchWeights;
     std::vector<float> _advanceWeights;               // blend weights while advancing states
     mutable std::vector<float> _thresholdScratch;     // a 1-D tree's thresholds while weighing

@@ -138,6 +138,31 @@ void Transform::MarkDirty() {
     for (Transform* c : _children) c->MarkDirty();
 }
 
+// Like MarkDirty, but leaves out the subtrees of transforms WritePoses wrote: each of those
+// marks its own.
+void Transform::MarkDirtyDownToWritten() {
+    ++_version;
+    _dirty = true;
+    for (Transform* c : _children)
+        if (!c->_beingWritten) c->MarkDirtyDownToWritten();
+}
+
+void Transform::WritePoses(const std::vector<PoseWrite>& writes) {
+    for (const PoseWrite& w : writes) {
+        Transform& t = *w.transform;
+        if (w.position) t._localPosition = *w.position;
+        if (w.rotation) t._localRotation = glm::normalize(*w.rotation);
+        if (w.scale) t._localScale = *w.scale;
+        t._beingWritten = true;
+    }
+    for (const PoseWrite& w : writes) {
+        Transform& t = *w.transform;
+        if (!t._beingWritten) continue;  // listed twice
+        t._beingWritten = false;
+        t.MarkDirtyDownToWritten();
+    }
+}
+
 void Transform::SetLocalPosition(const glm::vec3& p) {
     _localPosition = p;
     MarkDirty();
@@ -155,8 +180,12 @@ void Transform::SetLocalPositionAndRotation(const glm::vec3& p, const glm::quat&
     _localRotation = glm::normalize(r);
     MarkDirty();
 }
-glm::vec3 Transform::LocalEulerAngles() const { return QuatToEuler(_localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(EulerToQuat(d)); }
+glm::vec3 Transform::LocalEulerAngles() const {
+    return QuatToEuler(_localRotation);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& d) {
+    SetLocalRotation(EulerToQuat(d));
+}
 
 const glm::mat4& Transform::LocalToWorldMatrix() const {
     if (_dirty) {
@@ -174,9 +203,13 @@ const glm::mat4& Transform::LocalToWorldMatrix() const {
     return _localToWorld;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
-glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorldMatrix()[3]); }
+glm::vec3 Transform::Position() const {
+    return glm::vec3(LocalToWorldMatrix()[3]);
+}
 
 void Transform::SetPosition(const glm::vec3& p) {
     _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
@@ -199,8 +232,12 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
     SetRotation(r);
 }
 
-glm::vec3 Transform::EulerAngles() const { return QuatToEuler(Rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(EulerToQuat(d)); }
+glm::vec3 Transform::EulerAngles() const {
+    return QuatToEuler(Rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& d) {
+    SetRotation(EulerToQuat(d));
+}
 
 glm::vec3 Transform::LossyScale() const {
     glm::vec3 s = _localScale;
@@ -208,10 +245,18 @@ glm::vec3 Transform::LossyScale() const {
     return s;
 }
 
-glm::vec3 Transform::Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::Right() const { return Rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::Up() const { return Rotation() * glm::vec3(0, 1, 0); }
-void Transform::SetForward(const glm::vec3& d) { SetRotation(LookRotation(d, glm::vec3(0, 1, 0))); }
+glm::vec3 Transform::Forward() const {
+    return Rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::Right() const {
+    return Rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::Up() const {
+    return Rotation() * glm::vec3(0, 1, 0);
+}
+void Transform::SetForward(const glm::vec3& d) {
+    SetRotation(LookRotation(d, glm::vec3(0, 1, 0)));
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
     return glm::vec3(LocalToWorldMatrix() * glm::vec4(p, 1.0f));
@@ -219,7 +264,9 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     return glm::vec3(WorldToLocalMatrix() * glm::vec4(p, 1.0f));
 }
-glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return Rotation() * d; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const {
+    return Rotation() * d;
+}
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
     return glm::inverse(Rotation()) * d;
 }

@@ -89,10 +89,23 @@ public:
     // Bumped whenever the world pose of this transform may have changed.
     unsigned Version() const { return _version; }
 
+    // Local poses written to several transforms at once (an animator's bones). Each leaves
+    // the transform as its own setters would (the rotation normalised), and every transform
+    // below a written one is marked changed, once: written one by one, the bones under the
+    // pelvis would be marked again for each bone written below it.
+    struct PoseWrite {
+        Transform* transform = nullptr;
+        const glm::vec3* position = nullptr;  // nullptr: left as it is
+        const glm::quat* rotation = nullptr;
+        const glm::vec3* scale = nullptr;
+    };
+    static void WritePoses(const std::vector<PoseWrite>& writes);
+
 private:
     friend class SceneObject;
     friend class Engine;
     void MarkDirty();
+    void MarkDirtyDownToWritten();
     void DetachFromParent();
 
     SceneObject* _owner;
@@ -104,6 +117,7 @@ private:
     mutable glm::mat4 _localToWorld{1.0f};
     mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool _dirty = true;
+    bool _beingWritten = false;  // inside WritePoses
     unsigned _version = 0;
 };
 

@@ -235,6 +235,17 @@ struct PairState {
     ContactEvent last;  // bodies, colliders and the latest point/normal
 };
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, about 4.4 MB
+// with every page touched when the world is made; the opening list and the ragdoll sandbox
+// never hold more than 94 manifolds at once.
+// Past the pool Bullet takes what it needs from the heap, so this only sizes the fast path.
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;  // manifolds; each about 800 bytes
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;  // pair algorithms
+    return info;
+}
+
 }  // namespace engine::physics_internal
 
 namespace engine {
@@ -247,7 +258,7 @@ struct PhysicsWorld::Impl {
     PhysicsLayers layers;
     uint64_t appliedLayers = 0;
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{physics_internal::CollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     physics_internal::LayeredBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

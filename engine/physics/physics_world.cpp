@@ -104,6 +104,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld* o) : owner(o) {
 }
 
 PhysicsWorld::Impl::~Impl() {
+    // A world going away tells no watcher: whoever set the hook may be gone already.
+    sceneryHook = nullptr;
+    watchedLayers = 0;
     for (auto& v : vehicles)
         if (v->vehicle) world.removeAction(v->vehicle.get());
     for (auto& j : joints)

@@ -66,6 +66,9 @@ void BakeFonts(Fonts& f) {
     // As tall as the glyphs need (GL 3.3 takes any height), not rounded up to a power of two.
     f.atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     if (!f.atlas.Build()) Log::Error("ui: building the font atlas failed");
+    // The glyphs are baked: the ten copies of the font files (about 7 MB) are not needed
+    // again, as the atlas is never rebuilt (its texels stay for a later GL context).
+    f.atlas.ClearInputData();
 }
 
 // The fonts being baked, by the worker PrepareFonts started or by the first caller. The atlas

@@ -106,11 +106,21 @@ void TargetShoot::LateUpdate() {
     Follow();
 }
 
+const engine::Canvas* TargetShoot::FindCanvas() {
+    const engine::Transform* parent = GetTransform().Parent();
+    if (!_canvasKnown || parent != _canvasParent || (_canvas.Raw() && !_canvas)) {
+        _canvas = GetSceneObject().GetComponentInParent<engine::Canvas>();
+        _canvasParent = parent;
+        _canvasKnown = true;
+    }
+    return _canvas.Get();
+}
+
 void TargetShoot::Follow() {
     engine::RectTransform* rect = _rectTransform.Get();
     engine::SceneCamera* camera = _camera ? _camera : engine::SceneCamera::Main();
     if (!rect || !camera || !_target) return;
-    const engine::Canvas* canvas = GetSceneObject().GetComponentInParent<engine::Canvas>();
+    const engine::Canvas* canvas = FindCanvas();
     const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
     const glm::vec3 p = camera->WorldToScreenPoint(_targetTransform->Position() + _offsetPosition);
     const float height = static_cast<float>(GetEngine().ScreenHeight());

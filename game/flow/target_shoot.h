@@ -14,6 +14,7 @@
 namespace engine {
 class Canvas;
 class CanvasGroup;
+class Transform;
 class RectTransform;
 class SceneCamera;
 }  // namespace engine
@@ -51,7 +52,14 @@ private:
     void Follow();
     void Return();
 
+    const engine::Canvas* FindCanvas();
+
     engine::Ref<engine::CanvasGroup> _canvasGroup;
+    // The canvas above the marker, looked up again only when the marker's parent changes or
+    // the canvas went (a search up the tree every frame was a third of the marker's cost).
+    engine::Ref<engine::Canvas> _canvas;
+    const engine::Transform* _canvasParent = nullptr;
+    bool _canvasKnown = false;
     engine::Ref<engine::RectTransform> _rectTransform;
     engine::Ref<engine::SceneObject> _target;  // by its transform
     engine::Transform* _targetTransform = nullptr;

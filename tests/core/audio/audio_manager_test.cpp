@@ -136,8 +136,8 @@ TEST_F(AudioManagerTest, SoundVolumeChangeReachesPlayingSoundsButNotMusic) {
     ASSERT_FALSE(later->IsPlaying());
     AudioManager::SetSoundVolume(1.0f);
     EXPECT_FLOAT_EQ(full->GetAudioSource()->Volume(), 1.0f);
-    EXPECT_EQ(Group(SoundType::Sound).OnVolumeChanged().Count(), 3u)
-        << "the group's own handler and one per playing sound";
+    EXPECT_EQ(Group(SoundType::Sound).PlayingCount(), 2u)
+        << "the two sounds still playing follow the group, the one that ended does not";
 }
 
 TEST_F(AudioManagerTest, PlayFindsTheClipOfItsKeyAndLogsTheKey) {
@@ -393,7 +393,7 @@ TEST_F(AudioManagerTest, StreamDestroyedWithItsParentIsDroppedSafely) {
     EXPECT_EQ(Group(SoundType::Sound).PlayingAudioStreams(), std::vector<AudioStream*>{survivor});
     AudioManager::SetSoundVolume(0.5f);
     EXPECT_FLOAT_EQ(survivor->GetAudioSource()->Volume(), 0.25f);
-    EXPECT_EQ(Group(SoundType::Sound).OnVolumeChanged().Count(), 2u);
+    EXPECT_EQ(Group(SoundType::Sound).PlayingCount(), 1u);
     Service().StopPlayingGroup(SoundType::Sound);
     EXPECT_EQ(completions, 0) << "a destroyed stream never completes";
     AudioStream* next = Service().PlaySound(SoundGameplay::Win);

@@ -1,7 +1,7 @@
 #include "engine/core/engine.h"
 
-#include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/epsilon.hpp>
 
 namespace engine {
 namespace {
@@ -83,6 +83,68 @@ TEST(TransformTest, LookAtPointsForwardAtTarget) {
     // Straight up: no NaN.
     t.LookAt({1, 10, 1});
     ExpectNear(t.Forward(), {0, 1, 0});
+}
+
+// Poses written together leave every transform as the setters one by one would: the same
+// local and world values, and a changed version exactly where the setters changed it, in
+// whatever order the writes come, with a bone listed twice or a child read in between.
+TEST(TransformTest, WritePosesMatchesTheSettersOneByOne) {
+    struct Tree {
+        std::vector<Transform*> nodes;  // 0 root, 1 spine, 2 chest, 3 arm, 4 hand, 5 head, 6 leg
+    };
+    Engine e;
+    auto build = [&] {
+        Tree tree;
+        const int parent[] = {-1, 0, 1, 2, 3, 2, 0};
+        for (int i = 0; i < 7; ++i) {
+            Transform* p = parent[i] < 0 ? nullptr : tree.nodes[parent[i]];
+            Transform& t = e.CreateObject("n" + std::to_string(i), p)->GetTransform();
+            t.SetLocalPosition({0.1f * i, 0.3f, 0.05f * i});
+            tree.nodes.push_back(&t);
+        }
+        return tree;
+    };
+    Tree batched = build(), single = build();
+    const std::vector<std::vector<int>> rounds = {{0, 2, 3, 5}, {5, 3, 2}, {4},      {2, 2, 6},
+                                                  {6, 0},       {},        {3, 1, 4}};
+    for (size_t r = 0; r < rounds.size(); ++r) {
+        // Read (and so clean) some world poses first, as the physics sync would.
+        for (Tree* tree : {&batched, &single}) tree->nodes[r % 7]->Position();
+        std::vector<unsigned> before, beforeSingle;
+        for (int i = 0; i < 7; ++i) {
+            before.push_back(batched.nodes[i]->Version());
+            beforeSingle.push_back(single.nodes[i]->Version());
+        }
+        std::vector<glm::vec3> positions, scales;
+        std::vector<glm::quat> rotations;
+        for (int n : rounds[r]) {
+            positions.push_back({0.2f * n + r, 1.0f, -0.1f * r});
+            rotations.push_back(glm::quat(1.0f, 0.1f * n, 0.05f * r, 0.0f));  // not unit
+            scales.push_back(glm::vec3(1.0f + 0.1f * r));
+        }
+        std::vector<Transform::PoseWrite> writes;
+        for (size_t k = 0; k < rounds[r].size(); ++k) {
+            const int n = rounds[r][k];
+            // Every other write leaves a channel out.
+            writes.push_back({batched.nodes[n], k % 2 ? nullptr : &positions[k], &rotations[k],
+                              n == 4 ? &scales[k] : nullptr});
+            if (!(k % 2)) single.nodes[n]->SetLocalPosition(positions[k]);
+            single.nodes[n]->SetLocalRotation(rotations[k]);
+            if (n == 4) single.nodes[n]->SetLocalScale(scales[k]);
+        }
+        Transform::WritePoses(writes);
+        for (int i = 0; i < 7; ++i) {
+            const Transform& a = *batched.nodes[i];
+            const Transform& b = *single.nodes[i];
+            EXPECT_EQ(a.Version() != before[i], b.Version() != beforeSingle[i])
+                << "round " << r << " node " << i;
+            EXPECT_EQ(a.LocalPosition(), b.LocalPosition());
+            EXPECT_EQ(a.LocalRotation(), b.LocalRotation());
+            EXPECT_EQ(a.LocalScale(), b.LocalScale());
+            EXPECT_EQ(a.LocalToWorldMatrix(), b.LocalToWorldMatrix())
+                << "round " << r << " node " << i;
+        }
+    }
 }
 
 }  // namespace

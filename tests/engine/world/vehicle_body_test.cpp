@@ -7,6 +7,9 @@
 
 #include <glm/geometric.hpp>
 
+#include <functional>
+#include <memory>
+
 namespace engine {
 namespace {
 
@@ -88,6 +91,71 @@ TEST(WorldVehicle, TheVehicleIsMadeAgainWhenItsBodyComesBack) {
     engine.Run(2, kFrame);
     EXPECT_FALSE(car.vehicle->IsInWorld());
     EXPECT_EQ(car.vehicle->ForwardSpeed(), 0.0f);
+}
+
+// Runs one job in its next fixed update, as level code spawns cars.
+class Spawner final : public Behaviour {
+public:
+    std::function<void()> job;
+
+protected:
+    void FixedUpdate() override {
+        if (!job) return;
+        const std::function<void()> run = std::move(job);
+        job = nullptr;
+        run();
+    }
+};
+
+TEST(WorldVehicle, ACarMadeWholeBeforeItIsSwitchedOnDrivesAsOneMadeThen) {
+    // A pool's way: the car is built (its body too) and switched off at once; later a level's
+    // fixed update switches it on somewhere else and reads its body. Its vehicle, kept from the
+    // build, must come in on the same step and drive the same as that of a car made then.
+    const glm::vec3 place{3.0f, 0.75f, -2.0f};  // the wheels touch the floor at once
+    const auto start = [place](Engine& e, Car& car) {
+        car.root->GetTransform().SetPosition(place);
+        car.root->SetActive(true);
+        car.Drive(400.0f);
+        car.Steer(10.0f);
+        PhysicsSystem::Of(e).Flush();  // a spawn reads the body it placed
+    };
+    Engine kept;
+    Floor(kept);
+    std::unique_ptr<Car> early;
+    {
+        BuildScope build(kept);
+        early = std::make_unique<Car>(kept);
+    }
+    PhysicsSystem::Of(kept).Flush();  // the body built while it is on
+    ASSERT_NE(early->root->GetComponent<Rigidbody>()->Handle(), nullptr);
+    early->root->SetActive(false);
+    kept.Run(10, kFrame);
+    kept.CreateObject("Spawner")->AddComponent<Spawner>()->job = [&] { start(kept, *early); };
+
+    Engine fresh;
+    Floor(fresh);
+    fresh.Run(10, kFrame);
+    std::unique_ptr<Car> late;
+    fresh.CreateObject("Spawner")->AddComponent<Spawner>()->job = [&] {
+        late = std::make_unique<Car>(fresh);
+        start(fresh, *late);
+    };
+
+    kept.Step(kFrame);
+    fresh.Step(kFrame);
+    ASSERT_TRUE(late);
+    for (int frame = 0; frame < 120; ++frame) {
+        kept.Step(kFrame);
+        fresh.Step(kFrame);
+        ASSERT_EQ(early->vehicle->IsInWorld(), late->vehicle->IsInWorld()) << "frame " << frame;
+        ASSERT_EQ(early->root->GetTransform().Position(), late->root->GetTransform().Position())
+            << "frame " << frame;
+        ASSERT_EQ(early->visuals[0]->GetTransform().Position(),
+                  late->visuals[0]->GetTransform().Position())
+            << "frame " << frame;
+    }
+    EXPECT_TRUE(early->vehicle->IsInWorld());
+    EXPECT_GT(early->vehicle->ForwardSpeed(), 3.0f);
 }
 
 }  // namespace
