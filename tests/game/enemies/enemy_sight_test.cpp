@@ -16,6 +16,7 @@
 #include "game/flow/level_manager_settings.h"
 #include "game/flow/level_preset.h"
 
+#include "tests/game/enemies/sight_scene.h"
 #include "tests/game/flow/level_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -59,42 +60,12 @@ LevelData SightLevel() {
     return level;
 }
 
-// Each enemy gets a body on the ragdoll layer (tagged so that sight knows it) and a cone.
-Enemy* EnemyWithSight(engine::SceneObject& object, const EnemyData&) {
-    auto* enemy = object.AddComponent<Enemy>();
-    engine::SceneObject* body = object.GetEngine().CreateObject("Body", &object.GetTransform());
-    body->GetTransform().SetLocalPosition({0, 0.9f, 0});
-    body->SetLayer(Physics::NameToLayer("EnemyRagdoll"));
-    body->SetTag("EnemyRagdoll");
-    body->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 1.8f, 0.3f});
-    enemy->SetFieldOfView(BuildFieldOfView(object));
-    return enemy;
-}
-
 class EnemySightTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Prefs::OpenInMemory();
-        auto settings = std::make_shared<LevelManagerSettings>();
-        settings->IsUseDebugLevel = true;
-        settings->DebugLevel = "sight";
-        auto catalogue = std::make_shared<LevelCatalogue>();
-        catalogue->Add(SightLevel());
-        LevelContentHooks hooks;
-        hooks.buildEnemy = EnemyWithSight;
-        catalogue->RegisterTemplates(e, hooks);
-        auto* levels = e.CreateObject("LevelManager")->AddComponent<LevelManager>();
-        levels->SetSettings(settings);
-        levels->SetCatalogue(catalogue);
-        levels->ThemesManager().SetThemes(LevelType::Escape, {});
-        gm = e.CreateObject("GameManager")->AddComponent<GameManager>();
-        GameSceneParts parts;
-        parts.levelManager = levels;
-        gm->SetParts(parts);
-        e.Step(kDt);  // Init, RestartLevel: the level is built, TapToPlay
-        e.Step(kDt);  // the level's start routine wakes station 0
+        gm = testing::StartSightLevel(e, SightLevel(), kDt);
         ASSERT_EQ(gm->GetGameState(), GameState::TapToPlay);
-        level = levels->CurrentLevel().GetLevel<Level>();
+        level = gm->GetLevelManager()->CurrentLevel().GetLevel<Level>();
         ASSERT_NE(level, nullptr);
         const auto& enemies = level->LevelPresets()[0]->Enemies();
         ASSERT_EQ(enemies.size(), 3u);

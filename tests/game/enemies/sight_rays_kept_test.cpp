@@ -21,6 +21,7 @@
 #include "game/flow/level_manager_settings.h"
 #include "game/flow/level_preset.h"
 
+#include "tests/game/enemies/sight_scene.h"
 #include "tests/game/flow/level_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -55,17 +56,6 @@ LevelData RowsLevel() {
     last.path = {{0, 0, 35}, {0, 0, 40}};
     level.escape->stations = {first, last};
     return level;
-}
-
-Enemy* EnemyWithSight(engine::SceneObject& object, const EnemyData&) {
-    auto* enemy = object.AddComponent<Enemy>();
-    engine::SceneObject* body = object.GetEngine().CreateObject("Body", &object.GetTransform());
-    body->GetTransform().SetLocalPosition({0, 0.9f, 0});
-    body->SetLayer(Physics::NameToLayer("EnemyRagdoll"));
-    body->SetTag("EnemyRagdoll");
-    body->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 1.8f, 0.3f});
-    enemy->SetFieldOfView(BuildFieldOfView(object));
-    return enemy;
 }
 
 enum class Phase { BetweenFrames, BeforeWatchers, AfterWatchers };
@@ -130,28 +120,10 @@ struct Station {
     }
 
     void Build() {
-        engine::Prefs::OpenInMemory();
         early = e.CreateObject("EarlyScript")->AddComponent<Script>();
-        auto settings = std::make_shared<LevelManagerSettings>();
-        settings->IsUseDebugLevel = true;
-        settings->DebugLevel = "rows";
-        auto catalogue = std::make_shared<LevelCatalogue>();
-        catalogue->Add(RowsLevel());
-        LevelContentHooks hooks;
-        hooks.buildEnemy = EnemyWithSight;
-        catalogue->RegisterTemplates(e, hooks);
-        auto* levels = e.CreateObject("LevelManager")->AddComponent<LevelManager>();
-        levels->SetSettings(settings);
-        levels->SetCatalogue(catalogue);
-        levels->ThemesManager().SetThemes(LevelType::Escape, {});
-        gm = e.CreateObject("GameManager")->AddComponent<GameManager>();
-        GameSceneParts parts;
-        parts.levelManager = levels;
-        gm->SetParts(parts);
-        e.Step(kDt);
-        e.Step(kDt);
+        gm = testing::StartSightLevel(e, RowsLevel(), kDt);
         ASSERT_EQ(gm->GetGameState(), GameState::TapToPlay);
-        level = levels->CurrentLevel().GetLevel<Level>();
+        level = gm->GetLevelManager()->CurrentLevel().GetLevel<Level>();
         ASSERT_NE(level, nullptr);
         guards = level->LevelPresets()[0]->Enemies();
         ASSERT_EQ(guards.size(), 6u);
