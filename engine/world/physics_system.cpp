@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <utility>
 
 namespace engine {
 
@@ -50,6 +51,23 @@ QueryFilter MakeFilter(LayerMask mask, QueryTriggerInteraction triggers) {
 
 Collider* ComponentOf(const PhysicsCollider* handle) {
     return handle ? static_cast<Collider*>(handle->UserData()) : nullptr;
+}
+
+// What a component kept parked while it was off comes back as, when `desc` still fits it;
+// otherwise the kept one goes and a new one is made. Takes the kept one from `parked`.
+RigidBody* RestoreOrCreate(PhysicsWorld& world, RigidBody*& parked, const BodyDesc& desc) {
+    if (RigidBody* kept = std::exchange(parked, nullptr)) {
+        if (world.RestoreBody(kept, desc)) return kept;
+        world.DestroyBody(kept);
+    }
+    return world.CreateBody(desc);
+}
+Joint* RestoreOrCreate(PhysicsWorld& world, Joint*& parked, const JointDesc& desc) {
+    if (Joint* kept = std::exchange(parked, nullptr)) {
+        if (world.RestoreJoint(kept, desc)) return kept;
+        world.DestroyJoint(kept);
+    }
+    return world.CreateJoint(desc);
 }
 
 }  // namespace
@@ -211,15 +229,7 @@ void PhysicsSystem::BuildBody(Rigidbody* rb) {
         taken.push_back(c);
     }
     // The body kept since the component went away comes back when its shape still fits.
-    RigidBody* body = nullptr;
-    if (RigidBody* parked = rb->_parked) {
-        rb->_parked = nullptr;
-        if (_world->RestoreBody(parked, d))
-            body = parked;
-        else
-            _world->DestroyBody(parked);
-    }
-    if (!body) body = _world->CreateBody(d);
+    RigidBody* body = RestoreOrCreate(*_world, rb->_parked, d);
     // Nothing kept that would hold a mesh or a stale pointer until the next build.
     for (ColliderDesc& cd : d.colliders) cd.mesh.reset();
     if (!body) {
@@ -293,15 +303,7 @@ void PhysicsSystem::AttachCollider(Collider* c) {
     d.colliders.clear();
     d.colliders.push_back(std::move(cd));
     // The body kept since the collider was switched off comes back when its shape fits.
-    RigidBody* body = nullptr;
-    if (RigidBody* parked = c->_parkedStatic) {
-        c->_parkedStatic = nullptr;
-        if (_world->RestoreBody(parked, d))
-            body = parked;
-        else
-            _world->DestroyBody(parked);
-    }
-    if (!body) body = _world->CreateBody(d);
+    RigidBody* body = RestoreOrCreate(*_world, c->_parkedStatic, d);
     d.colliders.clear();
     if (!body) {
         Log::Error("Collider on \"{}\": the static body could not be made", o.Name());
@@ -338,15 +340,7 @@ void PhysicsSystem::MakeJoint(JointComponent* j) {
     d.breakForce = j->_breakForce;
     d.userData = j;
     // A joint kept since it went out comes back remade in place when it joins the same bodies.
-    Joint* joint = nullptr;
-    if (Joint* parked = j->_parked) {
-        j->_parked = nullptr;
-        if (_world->RestoreJoint(parked, d))
-            joint = parked;
-        else
-            _world->DestroyJoint(parked);
-    }
-    if (!joint) joint = _world->CreateJoint(d);
+    Joint* joint = RestoreOrCreate(*_world, j->_parked, d);
     if (!joint) {
         Log::Error("Joint on \"{}\": the physics joint could not be made",
                    j->GetSceneObject().Name());
@@ -701,17 +695,41 @@ int PhysicsSystem::SphereCastAll(glm::vec3 origin, float radius, glm::vec3 direc
     return static_cast<int>(hits.size());
 }
 
+namespace {
+
+// The caller's test of a collider's component, for the world's prefilter (none: all pass).
+struct ComponentTest {
+    PhysicsSystem::ColliderTest accept;
+    const void* context;
+};
+PhysicsWorld::ColliderPrefilter PrefilterFor(const ComponentTest& test) {
+    PhysicsWorld::ColliderPrefilter prefilter;
+    if (!test.accept) return prefilter;
+    prefilter.context = &test;
+    prefilter.accept = [](const void* c, const PhysicsCollider& handle) {
+        const ComponentTest& t = *static_cast<const ComponentTest*>(c);
+        const Collider* component = ComponentOf(&handle);
+        return component && t.accept(t.context, *component);
+    };
+    return prefilter;
+}
+
+int ToComponents(const std::vector<PhysicsCollider*>& found, std::vector<Collider*>& out) {
+    out.clear();
+    for (PhysicsCollider* c : found)
+        if (Collider* component = ComponentOf(c)) out.push_back(component);
+    return static_cast<int>(out.size());
+}
+
+}  // namespace
+
+// The overlaps fill kept scratch lists: cones of view search every physics step and must not
+// allocate.
 int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out,
                                  LayerMask mask, QueryTriggerInteraction triggers) {
     Flush();
-    // A kept scratch list: cones of view search every physics step and must not allocate.
-    std::vector<PhysicsCollider*>& raw = _overlapScratch;
-    raw.clear();
-    _world->OverlapSphere(center, radius, raw, MakeFilter(mask, triggers));
-    out.clear();
-    for (PhysicsCollider* c : raw)
-        if (Collider* component = ComponentOf(c)) out.push_back(component);
-    return static_cast<int>(out.size());
+    _world->OverlapSphere(center, radius, _overlapScratch, MakeFilter(mask, triggers));
+    return ToComponents(_overlapScratch, out);
 }
 
 int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out,
@@ -719,24 +737,10 @@ int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Col
                                  ColliderTest accept, const void* context) {
     if (!accept) return OverlapSphere(center, radius, out, mask, triggers);
     Flush();
-    struct Ask {
-        ColliderTest accept;
-        const void* context;
-    } ask{accept, context};
-    PhysicsWorld::ColliderPrefilter prefilter;
-    prefilter.context = &ask;
-    prefilter.accept = [](const void* c, const PhysicsCollider& handle) {
-        const Ask& a = *static_cast<const Ask*>(c);
-        const Collider* component = ComponentOf(&handle);
-        return component && a.accept(a.context, *component);
-    };
-    std::vector<PhysicsCollider*>& raw = _overlapScratch;
-    raw.clear();
-    _world->OverlapSphere(center, radius, raw, MakeFilter(mask, triggers), prefilter);
-    out.clear();
-    for (PhysicsCollider* c : raw)
-        if (Collider* component = ComponentOf(c)) out.push_back(component);
-    return static_cast<int>(out.size());
+    const ComponentTest test{accept, context};
+    _world->OverlapSphere(center, radius, _overlapScratch, MakeFilter(mask, triggers),
+                          PrefilterFor(test));
+    return ToComponents(_overlapScratch, out);
 }
 
 int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out,
@@ -744,35 +748,18 @@ int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, std::vector<Col
                                  ColliderTest accept, const void* context,
                                  std::span<CentreRay> rays) {
     Flush();
-    struct Ask {
-        ColliderTest accept;
-        const void* context;
-    } ask{accept, context};
-    PhysicsWorld::ColliderPrefilter prefilter;
-    if (accept) {
-        prefilter.context = &ask;
-        prefilter.accept = [](const void* c, const PhysicsCollider& handle) {
-            const Ask& a = *static_cast<const Ask*>(c);
-            const Collider* component = ComponentOf(&handle);
-            return component && a.accept(a.context, *component);
-        };
-    }
-    // Kept between calls: cones search every physics step and must not allocate.
-    static std::vector<PhysicsWorld::CentreRay> scratch;
-    std::vector<PhysicsWorld::CentreRay>& raw = scratch;
+    const ComponentTest test{accept, context};
+    // (The world's ray type is not named in our header, so the kept list lives here.)
+    static std::vector<PhysicsWorld::CentreRay> raw;
     raw.resize(rays.size());
     for (size_t i = 0; i < rays.size(); ++i) raw[i].direction = rays[i].direction;
-    std::vector<PhysicsCollider*>& found = _overlapScratch;
-    found.clear();
-    _world->OverlapSphere(center, radius, found, MakeFilter(mask, triggers), prefilter, raw);
-    out.clear();
-    for (PhysicsCollider* c : found)
-        if (Collider* component = ComponentOf(c)) out.push_back(component);
+    _world->OverlapSphere(center, radius, _overlapScratch, MakeFilter(mask, triggers),
+                          PrefilterFor(test), raw);
     for (size_t i = 0; i < rays.size(); ++i) {
         rays[i].found = raw[i].found;
         rays[i].hit = raw[i].found ? MapHit(raw[i].hit) : PhysicsHit{};
     }
-    return static_cast<int>(out.size());
+    return ToComponents(_overlapScratch, out);
 }
 
 bool PhysicsSystem::WalksLayerTrees(LayerMask mask) const {
