@@ -17,6 +17,7 @@
 #include "engine/net/url_opener.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/program_cache.h"
 #include "engine/render/renderer.h"
 #include "engine/rig/ragdoll_sandbox.h"
 #include "engine/scene/render_system.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -217,6 +219,17 @@ int RunAutoplayHeadless(engine::Engine& engine, const fletch::Options& o) {
     return rc;
 }
 
+// Linked GL programs kept between runs: $XDG_CACHE_HOME/fletch/programs, else
+// ~/.cache/fletch/programs; none when neither is known.
+std::filesystem::path ProgramCacheDir() {
+    // Per the XDG base-directory rules, an empty or relative XDG_CACHE_HOME is ignored.
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+        return std::filesystem::path(xdg) / "fletch" / "programs";
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return std::filesystem::path(home) / ".cache" / "fletch" / "programs";
+    return {};
+}
+
 // The window and its GL renderer.
 struct Screen {
     std::unique_ptr<engine::Window> window;
@@ -231,6 +244,7 @@ std::unique_ptr<Screen> OpenScreen(const fletch::Options& o) {
     wc.simulatedInsets.top = o.notchTop;
     wc.simulatedInsets.bottom = o.notchBottom;
     wc.hidden = !o.screenshotPath.empty() && !o.fullscreen;  // a hidden window has no fullscreen
+    engine::SetProgramCacheDir(ProgramCacheDir());
     auto screen = std::make_unique<Screen>();
     screen->window = engine::Window::Create(wc);
     if (!screen->window) return nullptr;
@@ -246,7 +260,10 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o, Screen& screen
     engine::RenderSystem& rs = engine::RenderSystem::Get();
     rs.SetRenderer(renderer, window->Width(), window->Height());
     engine::UiSystem::Get(engine).SetGlEnabled(true);  // drawn after the world
-    engine::DebugUi::Get(engine).SetGlEnabled(true);   // and the debug menu over it all
+    // The debug menu over it all gets its GL objects when it first has something to draw:
+    // Dear ImGui's back-end compiles GLSL, which costs the driver its shader compiler (about
+    // 8 MB with Mesa) where every other program comes from the program cache.
+    bool debugUiGl = false;
     auto last = Clock::now();
     int frame = 0;
     int rc = 0;
@@ -283,6 +300,10 @@ int RunWindowed(engine::Engine& engine, const fletch::Options& o, Screen& screen
         g_session.BeforeFrame(engine);
         if (player) player->BeforeFrame();
         engine.Step(dt);  // draws in its render phase
+        if (!debugUiGl && engine::DebugUi::Get(engine).LastFrameStats().drawLists > 0) {
+            engine::DebugUi::Get(engine).SetGlEnabled(true);
+            debugUiGl = true;
+        }
         g_session.AfterFrame(engine);
         const bool last_frame = o.frames >= 0 && ++frame >= o.frames;
         if (last_frame && !o.screenshotPath.empty()) {

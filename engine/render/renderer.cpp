@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gpu_release.h"
 #include "engine/render/material.h"
+#include "engine/render/program_cache.h"
 #include "engine/render/static_batch.h"
 #include "engine/render/texture.h"
 
@@ -171,48 +172,6 @@ out vec4 o_colour;
 void main() { o_colour = vec4(mix(u_bottom, u_top, clamp(v_t, 0.0, 1.0)), 1.0); }
 )";
 
-GLuint Compile(GLenum type, const char* source, const char* what) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error("renderer: {} shader does not compile: {}", what, log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint Link(const char* vertex, const char* fragment, const char* what) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, what);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, what);
-    if (!vs || !fs) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        Log::Error("renderer: {} program does not link: {}", what, log);
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
 // Frustum planes (inward normals) from a view-projection matrix.
 struct Frustum {
     glm::vec4 planes[6];
@@ -303,9 +262,9 @@ std::unique_ptr<Renderer> Renderer::Create() {
     const std::string plain = "#version 330 core\n";
     const std::string parted =
         plain + "#define PARTED\n#define MAX_PARTS " + std::to_string(PartedItem::kMaxParts) + "\n";
-    gl.lit = Link((plain + kLitVertex).c_str(), (plain + kLitFragment).c_str(), "lit");
-    gl.parted = Link((parted + kLitVertex).c_str(), (parted + kLitFragment).c_str(), "parted");
-    gl.sky = Link(kSkyVertex, kSkyFragment, "sky");
+    gl.lit = BuildProgram(plain + kLitVertex, plain + kLitFragment, "lit");
+    gl.parted = BuildProgram(parted + kLitVertex, parted + kLitFragment, "parted");
+    gl.sky = BuildProgram(kSkyVertex, kSkyFragment, "sky");
     if (!gl.lit || !gl.sky || !gl.parted) return nullptr;
     glGenVertexArrays(1, &gl.emptyVao);
     auto loc = [&](const char* name) { return glGetUniformLocation(gl.lit, name); };

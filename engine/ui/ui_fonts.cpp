@@ -5,7 +5,6 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_internal.h"
 
-#include <backends/imgui_impl_opengl3.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
 
@@ -133,21 +132,9 @@ void WaitForFonts() {
 
 unsigned StartFontsOnGl() {
     WaitForFonts();
-    ImGuiIO& io = ImGui::GetIO();
-    ImFontAtlas* atlas = io.Fonts;
-    // The back-end makes its font texture from RGBA pixels: four bytes per texel, in our
-    // memory while it uploads and in the GL's for good (16 MB each for our 2048 x 2048
-    // atlas). It makes it from a one-texel stand-in instead, which is dropped at once.
-    ImFontAtlas standIn;
-    standIn.TexWidth = standIn.TexHeight = 1;
-    standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(4));
-    *standIn.TexPixelsRGBA32 = 0;
-    io.Fonts = &standIn;
-    const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    io.Fonts = atlas;
-    if (!made) return 0;
-
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    // One 8-bit channel, not the RGBA texels a Dear ImGui back-end would make (four times
+    // the memory, in ours while uploading and in the GL's for good).
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     atlas->GetTexDataAsAlpha8(&pixels, &width, &height);

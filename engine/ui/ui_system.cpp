@@ -9,7 +9,6 @@
 #include "engine/ui/ui_gl.h"
 #include "engine/ui/ui_internal.h"
 
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -73,6 +72,7 @@ struct UiSystem::Impl {
     ui_detail::Drawer drawer;
     uint64_t glSession = 0;
     unsigned fontTexture = 0;  // GL name of the atlas's texture in this GL session
+    ui_detail::UiGlRenderer gl;
 
     void SortCanvases() {
         sorted.clear();
@@ -302,7 +302,7 @@ void UiSystem::ReleaseGl() {
     ui_detail::ReleaseQueuedTextures(_impl->glSession);
     ui_detail::StopFontsOnGl(_impl->fontTexture);
     _impl->fontTexture = 0;
-    ImGui_ImplOpenGL3_Shutdown();
+    _impl->gl.Stop();
     _glReady = false;
     _impl->glSession = 0;
 }
@@ -311,16 +311,15 @@ void UiSystem::Render() {
     if (!_engine) return;
     if (_glWanted && !_glReady) {
         ContextScope scope(_impl->context);
-        const bool started = ImGui_ImplOpenGL3_Init("#version 330 core");
+        const bool started = _impl->gl.Start();
         if (started) _impl->fontTexture = ui_detail::StartFontsOnGl();
         if (started && _impl->fontTexture != 0) {
             _glReady = true;
             _impl->glSession = ui_detail::NewGlSession();
         } else {
-            if (started) ImGui_ImplOpenGL3_Shutdown();
+            if (started) _impl->gl.Stop();
             Log::Error(
-                "ui: the OpenGL 3 back-end of Dear ImGui failed to start; the interface "
-                "is not drawn");
+                "ui: the interface's GL renderer failed to start; the interface is not drawn");
             _glWanted = false;
         }
     }
@@ -353,7 +352,6 @@ void UiSystem::Draw(bool gl) {
     const float dt = _engine->GetTime().unscaledDeltaTime;
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
     if (gl) {
-        ImGui_ImplOpenGL3_NewFrame();
         ui_detail::ReleaseQueuedTextures(m.glSession);
         // The back-end has the atlas on the GPU now: its 8-bit and 32-bit pixel copies are
         // dead weight (a later GL session that needs them again bakes them anew).
@@ -431,7 +429,7 @@ void UiSystem::Draw(bool gl) {
         _stats.vertices = data->TotalVtxCount;
         _stats.indices = data->TotalIdxCount;
     }
-    if (gl && data) ImGui_ImplOpenGL3_RenderDrawData(data);
+    if (gl && data) m.gl.Render(*data);
 }
 
 }  // namespace engine
