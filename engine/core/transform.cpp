@@ -189,8 +189,13 @@ void Transform::SetLocalEulerAngles(const glm::vec3& d) {
 
 const glm::mat4& Transform::LocalToWorldMatrix() const {
     if (_dirty) {
-        glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) *
-                          glm::mat4_cast(_localRotation) * glm::scale(glm::mat4(1.0f), _localScale);
+        // Translation * rotation * scale, written out: the two products with a translation
+        // and a diagonal matrix only add and multiply by exact zeros and ones, so every
+        // non-zero entry is the same number as theirs.
+        const glm::mat3 r = glm::mat3_cast(_localRotation);
+        const glm::mat4 local(
+            glm::vec4(r[0] * _localScale.x, 0.0f), glm::vec4(r[1] * _localScale.y, 0.0f),
+            glm::vec4(r[2] * _localScale.z, 0.0f), glm::vec4(_localPosition, 1.0f));
         if (_parent) {
             _localToWorld = _parent->LocalToWorldMatrix() * local;
             _worldRotation = glm::normalize(_parent->Rotation() * _localRotation);

@@ -131,12 +131,45 @@ struct HitKeeper {
     }
 };
 
+// Whether a ray can meet a convex object, by the object's own box: the broad phase's leaf
+// boxes are grown by a margin and by the body's motion, so most moving bodies a ray's walk
+// offers lie well clear of it. Bullet's ray test against a convex shape stops within 1 cm
+// of the shape (its margin included, as in the box); a ray this far clear of the box cannot
+// be reported as a hit, so skipping the exact test changes no answer. Triangle meshes are
+// left to their own tree.
+constexpr btScalar kRayBoxClearance = 0.05f;  // m, five times the exact test's tolerance
+bool rayBoxTest = true;                       // PhysicsWorld::SetRayBoxTest
+
+bool RayMayMeet(const btCollisionObject& object, const Cast& cast) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (!shape || shape->isConcave()) return true;
+    btVector3 lo, hi;
+    shape->getAabb(object.getWorldTransform(), lo, hi);
+    // The segment's overlap with the grown box along each axis (a slab test).
+    btScalar enter = 0.0f, leave = 1.0f;
+    const btVector3 delta = cast.to - cast.from;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar min = lo[i] - kRayBoxClearance, max = hi[i] + kRayBoxClearance;
+        if (std::abs(delta[i]) < 1e-9f) {
+            if (cast.from[i] < min || cast.from[i] > max) return false;
+            continue;
+        }
+        btScalar t0 = (min - cast.from[i]) / delta[i], t1 = (max - cast.from[i]) / delta[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
 struct RayCollector : btCollisionWorld::RayResultCallback, HitKeeper {
     QueryRules rules;
     Cast cast;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return rules.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return rules.Accept(object) && (!rayBoxTest || RayMayMeet(*object, cast));
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
@@ -355,6 +388,10 @@ bool RayStaysInsideTheBox(const Cast& cast) {
 }
 
 }  // namespace
+
+void PhysicsWorld::SetRayBoxTest(bool on) {
+    rayBoxTest = on;
+}
 
 bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                            RaycastHit& hit, const QueryFilter& filter) const {

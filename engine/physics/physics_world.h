@@ -289,6 +289,10 @@ public:
     // distance 0, point zero and normal -direction.
     int SphereCastAll(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
                       std::vector<RaycastHit>& hits, const QueryFilter& filter = {}) const;
+    // Rays test a convex object's own box before Bullet's exact test, which cannot hit an
+    // object the ray passes well clear of (on by default; tests turn it off to compare).
+    static void SetRayBoxTest(bool on);
+
     // Colliders touching the sphere, each once. Returns the count; `colliders` is replaced.
     int OverlapSphere(glm::vec3 center, float radius, std::vector<PhysicsCollider*>& colliders,
                       const QueryFilter& filter = {}) const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
 
 namespace engine {
 namespace {
@@ -144,6 +146,40 @@ TEST(TransformTest, WritePosesMatchesTheSettersOneByOne) {
             EXPECT_EQ(a.LocalToWorldMatrix(), b.LocalToWorldMatrix())
                 << "round " << r << " node " << i;
         }
+    }
+}
+
+// The world matrix is the parent's times translation * rotation * scale: every entry the same
+// number as those products give (an exact zero may differ in sign only), so poses, physics and
+// drawing see the same values whichever way it is worked out.
+TEST(TransformTest, WorldMatrixIsTheProductOfTranslationRotationAndScale) {
+    Engine e;
+    struct Pose {
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    const std::vector<Pose> poses = {
+        {{0, 0, 0}, glm::quat(1, 0, 0, 0), {1, 1, 1}},
+        {{1.5f, -0.25f, 3.0f}, glm::normalize(glm::quat(0.9f, 0.1f, -0.4f, 0.2f)), {1, 1, 1}},
+        {{-2.0f, 0.7f, 0.0f}, glm::normalize(glm::quat(0.3f, -0.8f, 0.5f, 0.1f)), {0.5f, 2, 1.25f}},
+        {{0.0f, -0.0f, 1e-7f}, glm::normalize(glm::quat(0.0f, 0.0f, 1.0f, 0.0f)), {-1, 1, 3}},
+    };
+    Transform* parent = nullptr;
+    glm::mat4 expected(1.0f);
+    for (const Pose& p : poses) {
+        Transform& t = e.CreateObject("node", parent)->GetTransform();
+        t.SetLocalPosition(p.position);
+        t.SetLocalRotation(p.rotation);
+        t.SetLocalScale(p.scale);
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.LocalPosition()) *
+                                glm::mat4_cast(t.LocalRotation()) *
+                                glm::scale(glm::mat4(1.0f), t.LocalScale());
+        expected = parent ? expected * local : local;
+        const glm::mat4& got = t.LocalToWorldMatrix();
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) EXPECT_EQ(got[c][r], expected[c][r]) << c << "," << r;
+        parent = &t;
     }
 }
 

@@ -158,5 +158,95 @@ TEST(OverlapRays, RaysThroughLayerTreesAndBadRaysAreCastApart) {
     EXPECT_FALSE(rays[1].found);
 }
 
+// A ray tests a convex object's own box before the exact test: every answer is the one the
+// exact test alone gives, hits and misses, nearest hit and every hit, through moves and falls
+// and for rays that graze a shape by less than, about and more than the box's clearance.
+struct BoxTestOff {
+    BoxTestOff() { PhysicsWorld::SetRayBoxTest(false); }
+    ~BoxTestOff() { PhysicsWorld::SetRayBoxTest(true); }
+};
+
+void ExpectBoxTestChangesNothing(Scene& s, glm::vec3 eye, const std::string& when) {
+    int hits = 0;
+    for (const glm::vec3& d : Directions()) {
+        RaycastHit with, without;
+        std::vector<RaycastHit> allWith, allWithout;
+        const bool found = s.world.Raycast(eye, d, 12.0f, with, s.filter);
+        s.world.RaycastAll(eye, d, 12.0f, allWith, s.filter);
+        bool foundWithout;
+        {
+            BoxTestOff off;
+            foundWithout = s.world.Raycast(eye, d, 12.0f, without, s.filter);
+            s.world.RaycastAll(eye, d, 12.0f, allWithout, s.filter);
+        }
+        ASSERT_EQ(found, foundWithout) << when;
+        if (found) {
+            ++hits;
+            EXPECT_TRUE(SameHit(with, without)) << when;
+        }
+        ASSERT_EQ(allWith.size(), allWithout.size()) << when;
+        for (size_t i = 0; i < allWith.size(); ++i)
+            EXPECT_TRUE(SameHit(allWith[i], allWithout[i])) << when << ", hit " << i;
+    }
+    EXPECT_GT(hits, 20) << when;
+}
+
+TEST(RayBoxTest, RaysAnswerAsTheExactTestAloneDoes) {
+    Scene s;
+    s.Build();
+    ExpectBoxTestChangesNothing(s, {0.0f, 1.0f, 0.0f}, "at rest");
+    for (int step = 0; step < 30; ++step) {
+        for (size_t i = 0; i < s.bodies.size(); i += 3) {
+            const glm::vec3 p = s.bodies[i]->Position();
+            s.bodies[i]->SetPosition(p + glm::vec3(0.04f * std::sin(0.3f * step + i), 0.0f,
+                                                   0.03f * std::cos(0.2f * step)));
+        }
+        s.world.Step(kStep);
+        if (step % 10 == 0)
+            ExpectBoxTestChangesNothing(s, {0.7f, 1.3f, -0.4f}, "step " + std::to_string(step));
+    }
+}
+
+TEST(RayBoxTest, GrazingRaysAnswerAsTheExactTestAloneDoes) {
+    PhysicsWorld world;
+    BodyDesc d;
+    d.type = BodyType::Kinematic;
+    d.colliders = {ColliderDesc::Capsule(0.2f, 1.0f, 1)};  // upright, radius 0.2 m
+    RigidBody* capsule = world.CreateBody(d);
+    d.position = {3.0f, 0.0f, 0.0f};
+    d.rotation = glm::angleAxis(0.6f, glm::normalize(glm::vec3(1, 2, 3)));
+    d.colliders = {ColliderDesc::Box({0.5f, 0.5f, 0.5f})};
+    RigidBody* box = world.CreateBody(d);
+    ASSERT_TRUE(capsule && box);
+    world.Step(kStep);
+    int hits = 0, misses = 0;
+    // Level rays along z passing the capsule's side at these distances from its surface (m),
+    // and rays aimed at the tilted box's corners at these distances beside them.
+    for (const float gap :
+         {-0.01f, 0.0f, 0.002f, 0.0099f, 0.0101f, 0.02f, 0.049f, 0.05f, 0.051f, 0.1f, 0.3f}) {
+        for (const float y : {-0.3f, 0.0f, 0.62f}) {
+            const glm::vec3 from(0.2f + gap, y, -2.0f);
+            for (const glm::vec3 target :
+                 {glm::vec3(0.2f + gap, y, 2.0f), glm::vec3(3.0f + 0.6f + gap, y, 0.5f + gap)}) {
+                RaycastHit with, without;
+                const glm::vec3 dir = target - from;
+                const bool found = world.Raycast(from, dir, 8.0f, with);
+                bool foundWithout;
+                {
+                    BoxTestOff off;
+                    foundWithout = world.Raycast(from, dir, 8.0f, without);
+                }
+                ASSERT_EQ(found, foundWithout) << "gap " << gap << ", y " << y;
+                if (found) {
+                    EXPECT_TRUE(SameHit(with, without)) << "gap " << gap;
+                }
+                (found ? hits : misses)++;
+            }
+        }
+    }
+    EXPECT_GT(hits, 0);
+    EXPECT_GT(misses, 0);
+}
+
 }  // namespace
 }  // namespace engine
