@@ -24,6 +24,10 @@ constexpr const char* kBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 // Pixel sizes baked; text between them is drawn from the next larger one, scaled down.
 constexpr float kSizes[] = {18.0f, 28.0f, 42.0f, 64.0f, 96.0f};
 constexpr int kSizeCount = sizeof(kSizes) / sizeof(kSizes[0]);
+// Baked characters: Basic Latin, which every text of the game is written in. (Dear ImGui's
+// default adds Latin-1's 96 letters and signs, half the atlas; a character that is not baked
+// is drawn as '?'.)
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x007E, 0};
 
 struct Fonts {
     ImFontAtlas atlas;
@@ -55,7 +59,7 @@ void AddFamily(Fonts& fonts, const char* path, ImFont** out) {
         config.OversampleH = kSizes[i] <= 28.0f ? 2 : 1;  // large glyphs need no oversampling
         config.OversampleV = 1;
         config.PixelSnapH = true;
-        out[i] = fonts.atlas.AddFontFromFileTTF(path, kSizes[i], &config);
+        out[i] = fonts.atlas.AddFontFromFileTTF(path, kSizes[i], &config, kGlyphRanges);
     }
 }
 

@@ -42,5 +42,23 @@ TEST(UiFonts, AnInterfaceIsMadeBeforeTheGlyphsAndTheFirstMeasureBakesThem) {
     EXPECT_FLOAT_EQ(measure("Tap\nto play", 1.5f).y, 28.0f * 2.5f);
 }
 
+TEST(UiFonts, EverySizeHoldsBasicLatinAndNothingMore) {
+    // Every text of the game is Basic Latin; the 96 Latin-1 signs and letters would be half
+    // the atlas's texels (in the GL's memory for good).
+    ui_detail::WaitForFonts();
+    for (const bool bold : {false, true}) {
+        for (const float size : {18.0f, 28.0f, 42.0f, 64.0f, 96.0f}) {
+            SCOPED_TRACE(testing::Message() << (bold ? "bold " : "regular ") << size);
+            ImFont* font = ui_detail::PickFont(size, bold);
+            ASSERT_NE(font, nullptr);
+            EXPECT_FLOAT_EQ(font->FontSize, size);
+            for (ImWchar c = 0x20; c <= 0x7E; ++c)
+                EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << "missing " << char(c);
+            for (const ImWchar c : {ImWchar(0xA0), ImWchar(0xE9), ImWchar(0xFF)})
+                EXPECT_EQ(font->FindGlyphNoFallback(c), nullptr) << "baked U+" << int(c);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine
