@@ -49,6 +49,10 @@ public:
         _shading = keep;
     }
     Mesh Take() {
+        // Grown a triangle at a time: without this up to half of each list is spare room,
+        // kept for the mesh's life.
+        _vertices.shrink_to_fit();
+        _indices.shrink_to_fit();
         Mesh m;
         m.Set(std::move(_vertices), std::move(_indices));
         return m;

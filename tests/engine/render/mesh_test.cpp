@@ -153,6 +153,13 @@ TEST_P(Builders, CountsClosureAndNormals) {
     }
 }
 
+// Built meshes live as long as what shows them: no spare room is kept in their lists.
+TEST_P(Builders, KeepNoSpareRoom) {
+    const Mesh m = GetParam().build();
+    EXPECT_EQ(m.Vertices().capacity(), m.Vertices().size());
+    EXPECT_EQ(m.Indices().capacity(), m.Indices().size());
+}
+
 INSTANTIATE_TEST_SUITE_P(All, Builders, testing::ValuesIn(BuilderCases()),
                          [](const auto& info) { return info.param.name; });
 
