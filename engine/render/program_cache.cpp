@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 
 #include <epoxy/gl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -158,9 +159,10 @@ void Save(GLuint program, const std::filesystem::path& file, const char* what) {
     h.checksum = Fnv1a(payload);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    // Written aside and renamed, so that a reader never sees half a file.
+    // Written aside and renamed, so that a reader never sees half a file; the name is the
+    // process's own, as other runs of the game may be storing the same program now.
     std::filesystem::path temp = file;
-    temp += ".part";
+    temp += "." + std::to_string(getpid()) + ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(&h), sizeof h);
