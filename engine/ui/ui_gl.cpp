@@ -84,30 +84,29 @@ void DeleteTexture(const UiTexture& texture, uint64_t session) {
 namespace engine::ui_detail {
 namespace {
 
-// Dear ImGui's OpenGL 3 back-end's shaders for "#version 330 core", word for word.
+// The interface's shaders: each vertex placed by the orthographic projection of the display,
+// each fragment its vertex colour times the texture (the font atlas or an image).
 constexpr const char* kVertex =
     "#version 330 core\n"
-    "uniform mat4 ProjMtx;\n"
-    "in vec2 Position;\n"
-    "in vec2 UV;\n"
-    "in vec4 Color;\n"
-    "out vec2 Frag_UV;\n"
-    "out vec4 Frag_Color;\n"
-    "void main()\n"
-    "{\n"
-    "    Frag_UV = UV;\n"
-    "    Frag_Color = Color;\n"
-    "    gl_Position = ProjMtx * vec4(Position.xy,0,1);\n"
+    "uniform mat4 uProjection;\n"
+    "in vec2 aPosition;\n"
+    "in vec2 aUv;\n"
+    "in vec4 aColour;\n"
+    "out vec2 vUv;\n"
+    "out vec4 vColour;\n"
+    "void main() {\n"
+    "    vUv = aUv;\n"
+    "    vColour = aColour;\n"
+    "    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);\n"
     "}\n";
 constexpr const char* kFragment =
     "#version 330 core\n"
-    "uniform sampler2D Texture;\n"
-    "in vec2 Frag_UV;\n"
-    "in vec4 Frag_Color;\n"
-    "out vec4 Out_Color;\n"
-    "void main()\n"
-    "{\n"
-    "    Out_Color = Frag_Color * texture(Texture, Frag_UV.st);\n"
+    "uniform sampler2D uTexture;\n"
+    "in vec2 vUv;\n"
+    "in vec4 vColour;\n"
+    "out vec4 oColour;\n"
+    "void main() {\n"
+    "    oColour = vColour * texture(uTexture, vUv);\n"
     "}\n";
 
 }  // namespace
@@ -118,11 +117,11 @@ bool UiGlRenderer::Start() {
     if (_program) return true;
     _program = BuildProgram(kVertex, kFragment, "interface");
     if (!_program) return false;
-    _texture = glGetUniformLocation(_program, "Texture");
-    _projection = glGetUniformLocation(_program, "ProjMtx");
-    _position = glGetAttribLocation(_program, "Position");
-    _uv = glGetAttribLocation(_program, "UV");
-    _colour = glGetAttribLocation(_program, "Color");
+    _texture = glGetUniformLocation(_program, "uTexture");
+    _projection = glGetUniformLocation(_program, "uProjection");
+    _position = glGetAttribLocation(_program, "aPosition");
+    _uv = glGetAttribLocation(_program, "aUv");
+    _colour = glGetAttribLocation(_program, "aColour");
     GLuint buffers[2] = {};
     glGenBuffers(2, buffers);
     _vbo = buffers[0];
