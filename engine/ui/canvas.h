@@ -18,6 +18,9 @@ public:
     int sortOrder = 0;
     // False: the rectangle is the whole play area, unsafe edges included.
     bool fitSafeArea = true;
+    // False keeps the canvas off the screen and out of the pointer's way while it is still
+    // laid out as usual (pages that settle their first state before they are shown).
+    bool drawn = true;
 
     // Size in canvas units and pixels per canvas unit, for the engine's current screen.
     glm::vec2 Size() const;

@@ -132,6 +132,7 @@ struct UiSystem::Impl {
     Hit RaycastNow(glm::vec2 p) const {
         for (size_t s = spans.size(); s-- > 0;) {
             const Span& span = spans[s];
+            if (!span.canvas->drawn) continue;
             for (int h = span.hitEnd; h-- > span.hitBegin;) {
                 const Hit& hit = hits[h];
                 if (ui_detail::HitShape(*hit.graphic, nodes[hit.node].frame, p)) return hit;
@@ -369,6 +370,7 @@ void UiSystem::Draw(bool gl) {
     const bool unsafeEdges =
         safe.width != layout.playArea.width || safe.height != layout.playArea.height;
     for (const Impl::Span& span : m.spans) {
+        if (!span.canvas->drawn) continue;
         ++_stats.canvases;
         // Beside a notch only the covering layers draw; the rest is cut at the safe part's
         // edges (a panel slid out past the top stays out of sight).

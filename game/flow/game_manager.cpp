@@ -7,6 +7,7 @@
 #include "core/prefs/prefs_container.h"
 #include "core/settings/service_instance.h"
 #include "engine/core/engine.h"
+#include "engine/ui/canvas.h"
 #include "game/enemies/enemy.h"
 #include "game/flow/level.h"
 #include "game/flow/level_manager.h"
@@ -78,10 +79,12 @@ void GameManager::OnDestroy() {
 void GameManager::Start() {
     CheatManager::AddButton("Cheat Menu", "", "Add 5 reward tickets", [] {
         PrefsContainer::SkipRewardTickets.Add(5);
-        CurrencyValuesManager::onRewardTicketsChanged.Invoke(CurrencyValuesManager::RewardTickets());
+        CurrencyValuesManager::onRewardTicketsChanged.Invoke(
+            CurrencyValuesManager::RewardTickets());
     });
     SetGameState(GameState::Init);
     RestartLevel();
+    if (_parts.pagesCanvas) _parts.pagesCanvas->drawn = true;
 }
 
 void GameManager::RegisterDebugCommands() {

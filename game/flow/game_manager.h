@@ -11,6 +11,10 @@
 
 #include <string_view>
 
+namespace engine {
+class Canvas;
+}
+
 namespace fletch {
 
 enum class GameState {
@@ -78,6 +82,9 @@ struct GameSceneParts {
     ChestsPage* chestsPage = nullptr;
     LuckyWheelPage* luckyWheelPage = nullptr;
     UseRewardTicketsPopup* useRewardTicketsPopup = nullptr;
+    // The pages' canvas: built with every page showing, it stays off the screen until the
+    // game manager has started and put each page in its first state.
+    engine::Canvas* pagesCanvas = nullptr;
 };
 
 class GameManager : public engine::Behaviour {
@@ -86,8 +93,8 @@ public:
     // True while the time scale is below 1 (slow motion).
     static bool IsIndependetUpdate();
 
-    int _showRateAfterLevel = 3;        // level index after which the rate-us window is set
-    int _showDailyRewardsOnLevel = 5;   // stored level index from which daily rewards show
+    int _showRateAfterLevel = 3;       // level index after which the rate-us window is set
+    int _showDailyRewardsOnLevel = 5;  // stored level index from which daily rewards show
     TestEnemies _testEnemies = TestEnemies::Nan;
     bool _isKillCarWithAmmoEffect = false;
 

@@ -222,7 +222,11 @@ void BuildGameScene(engine::Engine& e, std::shared_ptr<const LevelCatalogue> cat
     p.levelManager->SetCatalogue(std::move(catalogue));
 
     // The pages share one canvas; later siblings draw over earlier ones, the fade over all.
-    engine::Transform& ui = ui_style::CreatePagesCanvas(e, "UI")->GetTransform();
+    engine::Canvas* pagesCanvas = ui_style::CreatePagesCanvas(e, "UI");
+    // Every page is built showing; the game manager's start hides those that wait.
+    pagesCanvas->drawn = false;
+    p.pagesCanvas = pagesCanvas;
+    engine::Transform& ui = pagesCanvas->GetTransform();
     p.bloodScreen = BloodScreen::Create(ui);
     p.gameplayPage = GameplayPage::Create(ui);
     // The held loot keys, under the start screen's rank bar; the pages cover it.

@@ -441,6 +441,9 @@ void BuildBowSkins(engine::HandsRig& rig, WeaponSkinSelector& selector) {
         const BowStyle style = StyleOf(effect);
         BuildBowBody(skin.GetTransform(), effect, style);
         SceneObject& arrow = BuildNockedArrow(skin.GetTransform(), effect, style);
+        // Hidden until chosen, as the hand skins are: the selection shows one at the start
+        // of play, and the first picture must not hold every bow at once.
+        skin.SetActive(false);
         records.push_back({effect, {&skin, &arrow}});
     }
     selector.SetSkinSelectorData(std::move(records));

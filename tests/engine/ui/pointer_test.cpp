@@ -428,5 +428,23 @@ TEST(PointerOrderTest, APressTakenByAnOverlayAboveDoesNotClick) {
     EXPECT_EQ(clicks, 0);
 }
 
+// A canvas held off the screen is still laid out, but draws nothing and lets the pointer
+// through to the game; shown again, it draws and takes the button's click.
+TEST_F(PointerTest, ACanvasHeldOffTheScreenIsLaidOutButNeitherDrawnNorPressed) {
+    canvas->drawn = false;
+    Step();
+    EXPECT_EQ(button->GetComponent<RectTransform>()->ScreenRect().width, 300.0f);
+    EXPECT_EQ(ui->BuildDrawLists().graphics, 0);
+    Tap(centre);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(counter->gamePresses, 1);
+
+    canvas->drawn = true;
+    EXPECT_GT(ui->BuildDrawLists().graphics, 0);
+    Tap(centre);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(counter->gamePresses, 1);
+}
+
 }  // namespace
 }  // namespace engine

@@ -208,5 +208,33 @@ TEST_F(GameFlowTest, ATapOnTheEnemyShootsItAndTheLevelIsWon) {
     EXPECT_EQ(CurrentLevel()->CurrentPressetIndex(), 1);
 }
 
+// The scene is built with every page showing and every bow skin on the bow; the first
+// picture must not show them all at once. The interface waits until the game manager has
+// put the pages in their first state, and the bow shows only its own skin.
+TEST(GameSceneFirstPicture, ShowsNeitherEveryPageNorEveryBowSkin) {
+    testing_pages::GameScene scene(0, {}, true, false, /*runFirstFrame=*/false);
+    EXPECT_TRUE(scene.Shown("UI/TapToStart"));
+    EXPECT_EQ(scene.ui->BuildDrawLists().graphics, 0);
+    int bowSkinsShown = 0, bowSkins = 0;
+    std::vector<engine::Transform*> open;
+    for (engine::SceneObject* root : scene.e.RootObjects()) open.push_back(&root->GetTransform());
+    while (!open.empty()) {
+        engine::Transform* t = open.back();
+        open.pop_back();
+        if (t->GetSceneObject().Name().starts_with("BowSkin.")) {
+            ++bowSkins;
+            if (t->GetSceneObject().ActiveSelf()) ++bowSkinsShown;
+        }
+        for (engine::Transform* child : t->Children()) open.push_back(child);
+    }
+    EXPECT_GT(bowSkins, 0);
+    EXPECT_EQ(bowSkinsShown, 0);  // the rig's own wooden bow is the one shown
+
+    scene.e.Step(testing_pages::kDt);
+    EXPECT_EQ(scene.gm->GetGameState(), GameState::TapToPlay);
+    EXPECT_TRUE(scene.Shown("UI/TapToStart"));
+    EXPECT_GT(scene.ui->BuildDrawLists().graphics, 0);
+}
+
 }  // namespace
 }  // namespace fletch

@@ -47,8 +47,9 @@ public:
     // rewarded offer pays at once (there is no ad network in this scene). The daily reward
     // counts as claimed today unless `isDailyWaiting` (from the level it shows on, its page
     // would open over the start screen).
+    // `runFirstFrame` false leaves the scene as built, before its first frame.
     explicit GameScene(int storedLevel = 0, engine::EngineConfig config = {}, bool adsToggle = true,
-                       bool isDailyWaiting = false)
+                       bool isDailyWaiting = false, bool runFirstFrame = true)
         : e(config) {
         namespace fs = std::filesystem;
         PauseManager::ResetForTests();
@@ -71,7 +72,7 @@ public:
         BuildGameScene(e, catalogue);
         gm = GameManager::Instance();
         ui = &engine::UiSystem::Get(e);
-        e.Step(kDt);  // the game manager starts: Init, then RestartLevel
+        if (runFirstFrame) e.Step(kDt);  // the game manager starts: Init, then RestartLevel
     }
     ~GameScene() {
         engine::Time::SetTimeScale(1.0f);  // a slow motion cut short must not reach the next test
