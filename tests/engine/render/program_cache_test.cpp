@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/gl_test_context.h"
+#include "tests/support/gl_warm_up.h"
 
 namespace engine {
 namespace {
@@ -36,6 +37,7 @@ protected:
     static void SetUpTestSuite() {
         [[maybe_unused]] IgnoreDriverAllocations ignore;
         s_gl = new testsupport::GlTestContext(kSize, kSize);
+        if (s_gl->Ok()) testsupport::WarmUpDriver();
     }
     static void TearDownTestSuite() {
         [[maybe_unused]] IgnoreDriverAllocations ignore;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/gl_test_context.h"
+#include "tests/support/gl_warm_up.h"
 
 namespace engine::ui_detail {
 namespace {
@@ -28,6 +29,7 @@ protected:
         [[maybe_unused]] IgnoreDriverAllocations ignore;
         gl = std::make_unique<testsupport::GlTestContext>(kWidth, kHeight);
         if (!gl->Ok()) GTEST_SKIP() << "no OpenGL 3.3 core context: " << gl->Reason();
+        testsupport::WarmUpDriver();
         context = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
