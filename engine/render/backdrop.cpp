@@ -1,6 +1,6 @@
 #include "engine/render/backdrop.h"
 
-#include "engine/core/log.h"
+#include "engine/render/program_cache.h"
 
 #include <epoxy/gl.h>
 #include <glm/common.hpp>
@@ -39,22 +39,6 @@ void main() {
 }
 )";
 
-GLuint CompileStage(GLenum type, const char* source) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error("backdrop: shader does not compile: {}", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 glm::vec3 Muted(glm::vec3 c, float saturation, float brightness) {
     const float grey = glm::dot(c, glm::vec3(0.299f, 0.587f, 0.114f));
     return glm::mix(glm::vec3(grey), c, saturation) * brightness;
@@ -85,26 +69,10 @@ BackdropColours BackdropColoursFor(const RenderSettings& settings) {
 }
 
 std::unique_ptr<Backdrop> Backdrop::Create() {
-    const GLuint vs = CompileStage(GL_VERTEX_SHADER, kVertex);
-    const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, kFragment);
-    if (!vs || !fs) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return nullptr;
-    }
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        Log::Error("backdrop: program does not link");
-        glDeleteProgram(p);
-        return nullptr;
-    }
+    // From the program cache, as every program (a compile would set up the driver's whole
+    // shader compiler for this one).
+    const GLuint p = BuildProgram(kVertex, kFragment, "backdrop");
+    if (!p) return nullptr;
     std::unique_ptr<Backdrop> b(new Backdrop());
     b->_program = p;
     glGenVertexArrays(1, &b->_vao);
