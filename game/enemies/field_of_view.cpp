@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace fletch {
 namespace {
@@ -280,6 +281,30 @@ ViewCastInfo FieldOfView::GetViewCast(float gloabalAngle, engine::LayerMask laye
     return info;
 }
 
+const FieldOfView::ConeShape& FieldOfView::ShapeFor(const glm::vec3& forward) {
+    ConeShape& s = _coneShape;
+    if (s.known && std::memcmp(&s.forward, &forward, sizeof forward) == 0 &&
+        std::memcmp(&s.viewAngle, &_viewAngle, sizeof _viewAngle) == 0)
+        return s;
+    // The cosines of the half-angle a hair inside and outside it settle every direction
+    // clear of the edge without the arc cosine; within the hair the exact angle decides.
+    constexpr float kEdgeHair = 1e-3f;  // rad, far beyond the arc cosine's rounding
+    const float halfAngle = _viewAngle / 2.0f;
+    const float halfRadians = glm::radians(halfAngle);
+    s.forward = forward;
+    s.viewAngle = _viewAngle;
+    s.known = true;
+    s.forwardLength = glm::length(forward);
+    s.cosInside = std::cos(std::max(halfRadians - kEdgeHair, 0.0f));
+    s.cosOutside = std::cos(std::min(halfRadians + kEdgeHair, glm::pi<float>()));
+    s.frontOnly = halfRadians + kEdgeHair < glm::half_pi<float>() - kEdgeHair &&
+                  std::abs(glm::dot(forward, forward) - 1.0f) < 1e-3f;
+    s.yaw = glm::degrees(std::atan2(forward.x, forward.z));  // as Yaw()
+    s.edgeDirections[0] = DirFromAngle(s.yaw - halfAngle, true);
+    s.edgeDirections[1] = DirFromAngle(s.yaw + halfAngle, true);
+    return s;
+}
+
 void FieldOfView::FindVisibleTargets() {
     if (!GetSceneObject().ActiveInHierarchy()) return;
     _sightings.clear();
@@ -304,22 +329,15 @@ void FieldOfView::FindVisibleTargets() {
     // Only colliders whose centre lies inside the cone can be seen, and that test is cheap:
     // the physics world runs its exact contact test with the sphere of reach only on bodies
     // with such a collider (most ragdoll bodies in reach are behind or beside the watcher).
-    // The cosines of the half-angle a hair inside and outside it settle every direction
-    // clear of the edge without the arc cosine; within the hair the exact angle decides.
-    constexpr float kEdgeHair = 1e-3f;  // rad, far beyond the arc cosine's rounding
-    const float halfRadians = glm::radians(halfAngle);
+    const ConeShape& shape = ShapeFor(forward);
     struct Cone {
         glm::vec3 origin, forward;
         float halfAngle;
+        float forwardLength;
         float cosInside, cosOutside;
         bool frontOnly;  // narrower than a half-plane, with a unit axis
-    } const cone{origin,
-                 forward,
-                 halfAngle,
-                 std::cos(std::max(halfRadians - kEdgeHair, 0.0f)),
-                 std::cos(std::min(halfRadians + kEdgeHair, glm::pi<float>())),
-                 halfRadians + kEdgeHair < glm::half_pi<float>() - kEdgeHair &&
-                     std::abs(glm::dot(forward, forward) - 1.0f) < 1e-3f};
+    } const cone{origin,          forward,          halfAngle,      shape.forwardLength,
+                 shape.cosInside, shape.cosOutside, shape.frontOnly};
     auto inCone = [](const void* context, const engine::Collider& collider) {
         const Cone& c = *static_cast<const Cone*>(context);
         const glm::vec3 toTarget = collider.GetTransform().Position() - c.origin;
@@ -333,6 +351,16 @@ void FieldOfView::FindVisibleTargets() {
             if (along < -1e-3f * scale && glm::dot(toTarget, toTarget) > 1e-8f) return false;
         }
         const float distance = glm::length(toTarget);
+        if (distance > 1e-5f && distance < 1e30f) {
+            // The cosine without making the direction a unit vector first. It can differ
+            // from that one's in its last bits, which matters only within rounding of the
+            // two hair cosines; there the angle is a hair from the edge, and the exact test
+            // below agrees with either shortcut.
+            const float cosine = glm::dot(c.forward, toTarget) / (c.forwardLength * distance);
+            if (cosine > c.cosInside) return true;
+            if (cosine < c.cosOutside) return false;
+            return AngleBetween(c.forward, toTarget / distance) < c.halfAngle;
+        }
         const glm::vec3 direction = distance > 1e-5f ? toTarget / distance : glm::vec3(0.0f);
         const float denominator =
             std::sqrt(glm::dot(c.forward, c.forward) * glm::dot(direction, direction));
@@ -345,10 +373,9 @@ void FieldOfView::FindVisibleTargets() {
     };
     // The edge rays against the targets come with the overlap: its walk of the broad phase
     // serves them (the same hits as GetViewCast's rays, one walk instead of three).
-    const float yaw = Yaw();
-    const std::array<float, 2> edges{yaw - halfAngle, yaw + halfAngle};
+    const std::array<float, 2> edges{shape.yaw - halfAngle, shape.yaw + halfAngle};
     std::array<engine::PhysicsSystem::CentreRay, 2> edgeRays;
-    for (size_t i = 0; i < edges.size(); ++i) edgeRays[i].direction = DirFromAngle(edges[i], true);
+    for (size_t i = 0; i < edges.size(); ++i) edgeRays[i].direction = shape.edgeDirections[i];
     physics.OverlapSphere(origin, _viewRadius, _candidates, _targetMask,
                           engine::Physics::QTI::UseGlobal, inCone, &cone, edgeRays);
     for (engine::Collider* candidate : _candidates) {

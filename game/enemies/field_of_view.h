@@ -230,6 +230,18 @@ private:
     std::vector<Sighting> _sightings;
     mutable std::vector<engine::Transform*> _visibleTargets;  // the view VisibleTargets() gives
     mutable bool _isWaiting = false;  // rays kept, the physics system's call asked for
+    // What the search works out from the cone's axis and angle alone, kept while both hold
+    // the same bits (a standing guard looks the same way step after step).
+    struct ConeShape {
+        glm::vec3 forward{0.0f};
+        float viewAngle = 0.0f;  // degrees; the key with `forward`
+        bool known = false;
+        float forwardLength = 0.0f, cosInside = 0.0f, cosOutside = 0.0f, yaw = 0.0f;
+        bool frontOnly = false;
+        glm::vec3 edgeDirections[2] = {};
+    };
+    const ConeShape& ShapeFor(const glm::vec3& forward);
+    ConeShape _coneShape;
     // Reused every step and frame.
     std::vector<engine::Collider*> _candidates;
     std::vector<glm::vec3> _viewPoints;

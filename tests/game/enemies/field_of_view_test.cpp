@@ -175,6 +175,22 @@ TEST_F(SightScene, TheConeFollowsTheWatchersYaw) {
     }
 }
 
+// A part whose centre lies just outside the cone but which reaches across an edge is found
+// by that edge's ray, wherever the cone turned or widened to since the last search.
+TEST_F(SightScene, TheEdgeRaysFollowATurnAndAWiderAngle) {
+    watcher->GetTransform().SetEulerAngles({0, 90, 0});
+    const engine::SceneObject* east = Body({6, 1, 0});
+    EXPECT_TRUE(Sees(east));
+    watcher->GetTransform().SetEulerAngles({0, 0, 0});
+    // 26.5 degrees right, 0.6 m wide at 6 m: across the 25 degree edge.
+    const engine::SceneObject* acrossEdge = Body(AtEye(26.5f, 6), glm::vec3(0.6f));
+    EXPECT_TRUE(Sees(acrossEdge));
+    EXPECT_FALSE(Sees(east));
+    fov->SetViewAngle(70.0f);
+    const engine::SceneObject* acrossWiderEdge = Body(AtEye(-36.5f, 6), glm::vec3(0.6f));
+    EXPECT_TRUE(Sees(acrossWiderEdge));
+}
+
 TEST_F(SightScene, AWallHidesTheBodyAndCutsTheFanAtItsFace) {
     const engine::SceneObject* body = Body({0, 0.15f, 9});
     EXPECT_TRUE(Sees(body));
