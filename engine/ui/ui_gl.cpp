@@ -122,6 +122,7 @@ bool UiGlRenderer::Start() {
     _position = glGetAttribLocation(_program, "aPosition");
     _uv = glGetAttribLocation(_program, "aUv");
     _colour = glGetAttribLocation(_program, "aColour");
+    glGenVertexArrays(1, &_vao);
     GLuint buffers[2] = {};
     glGenBuffers(2, buffers);
     _vbo = buffers[0];
@@ -133,9 +134,10 @@ bool UiGlRenderer::Start() {
 void UiGlRenderer::Stop() {
     if (!_program) return;
     glDeleteProgram(_program);
+    glDeleteVertexArrays(1, &_vao);
     const GLuint buffers[2] = {_vbo, _ibo};
     glDeleteBuffers(2, buffers);
-    _program = _vbo = _ibo = 0;
+    _program = _vao = _vbo = _ibo = 0;
     _vboBytes = _iboBytes = 0;
 }
 
@@ -169,8 +171,6 @@ void UiGlRenderer::Render(const ImDrawData& data) {
                     scissor = glIsEnabled(GL_SCISSOR_TEST),
                     restart = glIsEnabled(GL_PRIMITIVE_RESTART);
 
-    GLuint vao = 0;
-    glGenVertexArrays(1, &vao);
     auto setUp = [&] {
         glEnable(GL_BLEND);
         glBlendEquation(GL_FUNC_ADD);
@@ -194,7 +194,7 @@ void UiGlRenderer::Render(const ImDrawData& data) {
         glUniform1i(_texture, 0);
         glUniformMatrix4fv(_projection, 1, GL_FALSE, &projection[0][0]);
         glBindSampler(0, 0);
-        glBindVertexArray(vao);
+        glBindVertexArray(_vao);
         glBindBuffer(GL_ARRAY_BUFFER, _vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
         const auto stride = static_cast<GLsizei>(sizeof(ImDrawVert));
@@ -253,7 +253,6 @@ void UiGlRenderer::Render(const ImDrawData& data) {
                 static_cast<GLint>(cmd.VtxOffset));
         }
     }
-    glDeleteVertexArrays(1, &vao);
 
     glUseProgram(static_cast<GLuint>(lastProgram));
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(lastTexture));

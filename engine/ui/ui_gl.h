@@ -42,7 +42,7 @@ public:
     void Render(const ImDrawData& data);
 
 private:
-    uint32_t _program = 0, _vbo = 0, _ibo = 0;
+    uint32_t _program = 0, _vao = 0, _vbo = 0, _ibo = 0;
     int _texture = -1, _projection = -1, _position = -1, _uv = -1, _colour = -1;
     intptr_t _vboBytes = 0, _iboBytes = 0;
 };

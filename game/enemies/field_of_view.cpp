@@ -44,6 +44,11 @@ constexpr float kRimAlpha = 0.7f;
 
 bool raysKeptForLater = true;
 
+// World yaw of a direction, degrees.
+float YawOf(const glm::vec3& forward) {
+    return glm::degrees(std::atan2(forward.x, forward.z));
+}
+
 }  // namespace
 
 void FieldOfView::SetRaysKeptForLater(bool kept) {
@@ -253,8 +258,7 @@ void FieldOfView::ForgetWaiting() {
 }
 
 float FieldOfView::Yaw() const {
-    const glm::vec3 forward = GetTransform().Forward();
-    return glm::degrees(std::atan2(forward.x, forward.z));
+    return YawOf(GetTransform().Forward());
 }
 
 glm::vec3 FieldOfView::DirFromAngle(float angleInDegrees, bool angleIsGlobal) const {
@@ -299,7 +303,7 @@ const FieldOfView::ConeShape& FieldOfView::ShapeFor(const glm::vec3& forward) {
     s.cosOutside = std::cos(std::min(halfRadians + kEdgeHair, glm::pi<float>()));
     s.frontOnly = halfRadians + kEdgeHair < glm::half_pi<float>() - kEdgeHair &&
                   std::abs(glm::dot(forward, forward) - 1.0f) < 1e-3f;
-    s.yaw = glm::degrees(std::atan2(forward.x, forward.z));  // as Yaw()
+    s.yaw = YawOf(forward);
     s.edgeDirections[0] = DirFromAngle(s.yaw - halfAngle, true);
     s.edgeDirections[1] = DirFromAngle(s.yaw + halfAngle, true);
     return s;
@@ -351,25 +355,19 @@ void FieldOfView::FindVisibleTargets() {
             if (along < -1e-3f * scale && glm::dot(toTarget, toTarget) > 1e-8f) return false;
         }
         const float distance = glm::length(toTarget);
-        if (distance > 1e-5f && distance < 1e30f) {
+        // At the eye there is no direction: the angle counts as 0.
+        if (!(distance > 1e-5f)) return AngleBetween(c.forward, glm::vec3(0.0f)) < c.halfAngle;
+        if (c.forwardLength >= 1e-15f) {
             // The cosine without making the direction a unit vector first. It can differ
             // from that one's in its last bits, which matters only within rounding of the
             // two hair cosines; there the angle is a hair from the edge, and the exact test
-            // below agrees with either shortcut.
+            // below agrees with either shortcut. (An infinite distance gives no cosine and
+            // goes to the exact test.)
             const float cosine = glm::dot(c.forward, toTarget) / (c.forwardLength * distance);
             if (cosine > c.cosInside) return true;
             if (cosine < c.cosOutside) return false;
-            return AngleBetween(c.forward, toTarget / distance) < c.halfAngle;
         }
-        const glm::vec3 direction = distance > 1e-5f ? toTarget / distance : glm::vec3(0.0f);
-        const float denominator =
-            std::sqrt(glm::dot(c.forward, c.forward) * glm::dot(direction, direction));
-        if (denominator >= 1e-15f) {
-            const float cosine = glm::dot(c.forward, direction) / denominator;
-            if (cosine > c.cosInside) return true;
-            if (cosine < c.cosOutside) return false;
-        }
-        return AngleBetween(c.forward, direction) < c.halfAngle;
+        return AngleBetween(c.forward, toTarget / distance) < c.halfAngle;
     };
     // The edge rays against the targets come with the overlap: its walk of the broad phase
     // serves them (the same hits as GetViewCast's rays, one walk instead of three).

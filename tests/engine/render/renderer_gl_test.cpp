@@ -20,6 +20,7 @@
 #include <string>
 
 #include "tests/support/gl_test_context.h"
+#include "tests/support/gl_warm_up.h"
 
 namespace engine {
 namespace {
@@ -37,18 +38,7 @@ protected:
             s_reason = s_gl->Reason();
             return;
         }
-        // The driver sets up its shader compiler on the first draw; do that here too.
-        auto renderer = Renderer::Create();
-        auto target = RenderTarget::Create(8, 8);
-        if (!renderer || !target) return;
-        target->Bind();
-        Frame frame;
-        const Mesh box = BuildBox();
-        Material m;
-        frame.world.Add(box, m, glm::translate(glm::mat4(1.0f), {0, 0, -3}));
-        renderer->Render(frame, 8, 8);
-        ReadPixels(8, 8);
-        RenderTarget::BindDefault();
+        testsupport::WarmUpDriver();
     }
     static void TearDownTestSuite() {
         [[maybe_unused]] IgnoreDriverAllocations ignore;
